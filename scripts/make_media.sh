@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Makes the media fixtures with Debian's ffmpeg from its synthetic sources, so no
+# test depends on a file of unknown origin. Usage: make_media.sh OUTDIR [SET]
+# SET "test" (default) makes the small files the tests read; "bench" adds the
+# large files only the benchmarks use; "demo" makes just the demo clip.
+set -euo pipefail
+out=$1
+set=${2:-test}
+mkdir -p "$out"
+ff=(ffmpeg -hide_banner -loglevel error -y -nostdin)
+# -bitexact keeps encoder version strings out, so files are the same on every run.
+video() { echo "testsrc2=size=$1:rate=$2:duration=$3"; }
+tone() { echo "sine=frequency=$1:sample_rate=$2:duration=$3"; }
+
+make() { # name, then the ffmpeg arguments that make it
+  local name=$1
+  shift
+  "${ff[@]}" "$@" -bitexact -f flv "$out/$name.tmp"
+  mv "$out/$name.tmp" "$out/$name"
+}
+
+demo() {
+  make demo.flv -f lavfi -i "$(video 640x360 25 8)" -f lavfi -i "$(tone 440 44100 8)" \
+    -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 50 -c:a aac -b:a 96k -ac 2 -shortest
+}
+
+if [ "$set" = demo ]; then
+  demo
+  exit 0
+fi
+
+# Sorenson H.263 with MP3 stereo 44.1 kHz.
+make h263_mp3.flv -f lavfi -i "$(video 320x240 25 3)" -f lavfi -i "$(tone 440 44100 3)" \
+  -c:v flv -b:v 300k -g 25 -c:a libmp3lame -b:a 64k -ar 44100 -ac 2 -shortest
+# H.263 with ADPCM mono 22.05 kHz.
+make h263_adpcm.flv -f lavfi -i "$(video 176x144 15 3)" -f lavfi -i "$(tone 660 22050 3)" \
+  -c:v flv -b:v 200k -c:a adpcm_swf -ar 22050 -ac 1 -shortest
+# Screen Video, no sound.
+make flashsv.flv -f lavfi -i "$(video 160x120 10 2)" -c:v flashsv -g 10
+# Screen Video 2 with Nellymoser mono.
+make flashsv2_nelly.flv -f lavfi -i "$(video 160x120 10 2)" -f lavfi -i "$(tone 500 22050 2)" \
+  -c:v flashsv2 -g 10 -c:a nellymoser -ar 22050 -ac 1 -shortest
+# H.264 with AAC stereo.
+make h264_aac.flv -f lavfi -i "$(video 320x240 25 3)" -f lavfi -i "$(tone 440 44100 3)" \
+  -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 25 -c:a aac -b:a 64k -ac 2 -shortest
+# H.264 with AAC mono 22.05 kHz: the audio tag's flags still say 44 kHz stereo.
+make h264_aac_mono22k.flv -f lavfi -i "$(video 320x180 25 2)" -f lavfi -i "$(tone 440 22050 2)" \
+  -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 48k -ar 22050 -ac 1 -shortest
+# Speex 16 kHz mono and PCM little-endian stereo, sound only.
+make speex.flv -f lavfi -i "$(tone 300 16000 2)" -c:a libspeex -ar 16000 -ac 1
+make pcm_s16le.flv -f lavfi -i "$(tone 300 11025 2)" -c:a pcm_s16le -ar 11025 -ac 2
+# Without its onMetaData tag.
+make nometa.flv -f lavfi -i "$(video 320x240 25 3)" -f lavfi -i "$(tone 440 44100 3)" \
+  -c:v flv -b:v 300k -g 25 -c:a libmp3lame -b:a 64k -ar 44100 -ac 2 -shortest -flvflags no_metadata
+# With a keyframe index in its metadata and a keyframe every second, for seeking.
+make keyframes.flv -f lavfi -i "$(video 320x240 25 10)" -f lavfi -i "$(tone 440 44100 10)" \
+  -c:v flv -b:v 200k -g 25 -c:a libmp3lame -b:a 64k -ac 2 -shortest -flvflags add_keyframe_index
+# Ten seconds without an index, for seeking and playing to the end.
+make h263_10s.flv -f lavfi -i "$(video 320x240 25 10)" -f lavfi -i "$(tone 440 44100 10)" \
+  -c:v flv -b:v 200k -g 25 -c:a libmp3lame -b:a 64k -ac 2 -shortest
+# Cut off in the middle of a tag.
+head -c 40000 "$out/h263_mp3.flv" >"$out/truncated.flv.tmp"
+mv "$out/truncated.flv.tmp" "$out/truncated.flv"
+# Not FLV at all, and empty.
+printf 'this is not a flash video file\n' >"$out/notflv.flv"
+: >"$out/empty.flv"
+
+if [ "$set" = bench ]; then
+  # 640x360 H.264 for playback cost, and a 600-second file for the reader.
+  make h264_640x360.flv -f lavfi -i "$(video 640x360 25 30)" -f lavfi -i "$(tone 440 44100 30)" \
+    -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 50 -c:a aac -b:a 96k -ac 2 -shortest
+  make long_600s.flv -f lavfi -i "$(video 160x120 5 600)" -f lavfi -i "$(tone 440 22050 600)" \
+    -c:v flv -b:v 50k -g 50 -c:a libmp3lame -b:a 32k -ar 22050 -ac 1 -shortest
+  make long_600s_nometa.flv -f lavfi -i "$(video 160x120 5 600)" -f lavfi -i "$(tone 440 22050 600)" \
+    -c:v flv -b:v 50k -g 50 -c:a libmp3lame -b:a 32k -ar 22050 -ac 1 -shortest -flvflags no_metadata
+fi

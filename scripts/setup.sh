@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing need, from Debian 12's packages.
+# This is the only script that installs anything; run.sh and test.sh call it.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config clang-format
+  # libraries the program links
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6opengl6-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  ffmpeg xvfb xauth xdotool x11-utils imagemagick
+  # fuzzing the FLV reader (clang's libFuzzer runtime)
+  clang-14 libclang-rt-14-dev
+  # peers the benchmarks compare against
+  mediainfo mpv hyperfine time
+  # Qt's platform plugins need these at run time
+  libgl1 libegl1 libxkbcommon-x11-0 libxcb-cursor0 fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo_cmd=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -q
+"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
