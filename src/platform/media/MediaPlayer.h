@@ -1,0 +1,92 @@
+#pragma once
+
+// The playback engine's face to the UI thread. Everything here is called on
+// the UI thread and every signal arrives there (queued from the workers).
+// Demuxing, decoding, scaling and sound run on the engine's own threads; no
+// call here blocks on the disk or the network.
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace media {
+
+// Seconds on a monotonic time line. The engine's wall clock (used when there
+// is no sound device, and as the base of the audio clock) comes from here, so
+// a test can run a ten-second clip to its end in a fraction of a second.
+class Clock {
+public:
+  virtual ~Clock() = default;
+  virtual double now() = 0;
+};
+
+std::shared_ptr<Clock> systemClock();
+
+struct MediaInfo {
+  int64_t durationMs = 0; // 0 when unknown (live streams)
+  QSize videoSize;        // coded picture size, empty when there is no video
+  bool hasAudio = false;
+  bool hasVideo = false;
+  bool seekable = false;
+};
+
+struct OpenOptions {
+  double bufferTimeSec = 0.0;     // buffered before a stream starts and after a stall
+  bool pauseAtFirstFrame = false; // show the first frame, then wait for play()
+};
+
+enum class PlayState { Idle, Opening, Buffering, Playing, Paused, Stopped, Ended, Failed };
+
+class MediaPlayer : public QObject {
+  Q_OBJECT
+public:
+  explicit MediaPlayer(QObject *parent = nullptr);
+  ~MediaPlayer() override;
+
+  // Before open(); the default is systemClock().
+  void setClock(std::shared_ptr<Clock> clock);
+  // When false (tests, machines without sound) the engine never opens a sound
+  // device and the wall clock is the master.
+  void setAudioOutputEnabled(bool enabled);
+
+  // Starts opening a local path or an http:// URL and returns at once.
+  void open(const QString &target, const OpenOptions &options = {});
+  // Aborts a pending open or playback at once and releases everything.
+  void close();
+
+  void play();
+  void pause();
+  void stop(); // pause and go back to the start, showing the first frame
+  void seek(int64_t positionMs);
+
+  void setVolume(double volume); // 0..1
+  void setMuted(bool muted);
+  // The size the picture is shown at; frames are scaled to it once, by the engine.
+  void setOutputSize(const QSize &size);
+
+  PlayState state() const;
+  MediaInfo info() const;
+  int64_t positionMs() const;
+  int64_t bufferedMs() const; // how far the demuxer has read, for the seek bar
+  // The newest picture at the output size; null before the first frame.
+  QImage currentFrame() const;
+
+signals:
+  void opened(const media::MediaInfo &info);
+  void failed(const QString &message);
+  void stateChanged(media::PlayState state);
+  void frameChanged(); // read currentFrame()
+  void positionChanged(int64_t positionMs);
+  void bufferingChanged(bool buffering, int percent);
+  void endOfMedia(); // once per end, before any rewind the owner starts
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> d;
+};
+
+} // namespace media
