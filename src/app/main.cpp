@@ -1,15 +1,13 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "CommandLine.h"
 
-namespace ov {
-QMainWindow *createMainWindow();
-}
+#include <QApplication>
+#include <QWidget>
 
 int main(int argc, char *argv[]) {
   QApplication app(argc, argv);
-  QMainWindow *w = ov::createMainWindow();
-  w->show();
-  const int rc = app.exec();
-  delete w;
-  return rc;
+  QWidget w;
+  w.resize(565, 423);
+  w.setWindowTitle(CommandLineMediaPath(app.arguments().mid(1)));
+  w.show();
+  return app.exec();
 }

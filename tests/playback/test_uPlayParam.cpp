@@ -91,8 +91,8 @@ TEST(PlayParam, SystemColorBecomesItsFixedEquivalent) {
   p.AddColor("face", syscolor::Of(syscolor::BtnFace));
   p.AddColor("hilite", syscolor::Of(syscolor::Highlight));
   p.AddColor("unknown", static_cast<TColor>(0x800000FF));
-  EXPECT_EQ(p.GetFlashVars(), QStringLiteral("playerOpts=face*240,240,240*c||"
-                                             "hilite*51,153,255*c||unknown*0,0,0*c||"));
+  EXPECT_EQ(p.GetFlashVars(), QStringLiteral("playerOpts=face*212,208,200*c||"
+                                             "hilite*10,36,106*c||unknown*0,0,0*c||"));
 }
 
 } // namespace

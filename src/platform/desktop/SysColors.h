@@ -4,8 +4,8 @@
 
 // Colour values as the program stores them: 0x00BBGGRR, or, with the top bit
 // set, a system colour whose low byte is the system colour index. The desktop
-// has no such palette, so each index has one fixed equivalent here (a light,
-// neutral classic desktop look), and this is the only place that knows them.
+// has no such palette, so each index has one fixed equivalent here (the
+// classic desktop scheme), and this is the only place that knows them.
 using TColor = int32_t;
 
 namespace syscolor {

@@ -1,0 +1,27 @@
+#include "AppPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+QString ExecutableDirectory() {
+  QString dir = QCoreApplication::applicationDirPath();
+  if (!dir.endsWith(u'/')) dir += u'/';
+  return dir;
+}
+
+QString DataDirectory() {
+  static const QString dir = [] {
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    if (QFileInfo(exeDir).isWritable()) return exeDir;
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(user);
+    return user;
+  }();
+  return dir;
+}
+
+QString DataFilePath(const QString &fileName) {
+  return DataDirectory() + u'/' + fileName;
+}

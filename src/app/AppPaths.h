@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The directory the settings and list files live in: the executable's own,
+// as the program has always kept them; when that cannot be written (a
+// system-wide install), the user's data directory takes its place.
+QString DataDirectory();
+// The executable's directory with a trailing separator.
+QString ExecutableDirectory();
+// DataDirectory() followed by the bare file name.
+QString DataFilePath(const QString &fileName);

@@ -1,0 +1,79 @@
+#include "UserDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <stdexcept>
+
+namespace desktop {
+namespace {
+
+class QtDialogs final : public IUserDialogs {
+public:
+  void ShowMessage(QWidget *parent, MessageIcon icon, const QString &caption,
+                   const QString &text) override {
+    const QMessageBox::Icon qtIcon = icon == MessageIcon::Error     ? QMessageBox::Critical
+                                     : icon == MessageIcon::Warning ? QMessageBox::Warning
+                                                                    : QMessageBox::Information;
+    QMessageBox box(qtIcon, caption, text, QMessageBox::Ok, parent);
+    box.exec();
+  }
+  QString GetOpenFileName(QWidget *parent, const QString &title, const QString &filter) override {
+    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+  }
+  QStringList GetOpenFileNames(QWidget *parent, const QString &title,
+                               const QString &filter) override {
+    return QFileDialog::getOpenFileNames(parent, title, QString(), filter);
+  }
+  QString GetSaveFileName(QWidget *parent, const QString &title, const QString &filter,
+                          QString *selectedFilter) override {
+    return QFileDialog::getSaveFileName(parent, title, QString(), filter, selectedFilter);
+  }
+};
+
+IUserDialogs *g_override = nullptr;
+
+} // namespace
+
+IUserDialogs &Dialogs() {
+  static QtDialogs real;
+  return g_override ? *g_override : real;
+}
+
+void SetDialogs(IUserDialogs *dialogs) {
+  g_override = dialogs;
+}
+
+QString ApplicationTitleFor(const QString &executablePath) {
+  QString name = QFileInfo(executablePath).fileName();
+  const qsizetype dot = name.indexOf(u'.');
+  if (dot >= 0) name.truncate(dot);
+  if (name.isEmpty()) return name;
+  return name.left(1).toUpper() + name.mid(1).toLower();
+}
+
+QString ApplicationTitle() {
+  return ApplicationTitleFor(QCoreApplication::applicationFilePath());
+}
+
+void ShowException(const std::exception &e) {
+  Dialogs().ShowMessage(QApplication::activeWindow(), MessageIcon::Error, ApplicationTitle(),
+                        QString::fromUtf8(e.what()));
+}
+
+bool RunGuarded(const std::function<void()> &fn) {
+  try {
+    fn();
+    return true;
+  } catch (const std::exception &e) {
+    ShowException(e);
+  } catch (...) {
+    const std::runtime_error unknown("An unexpected error occurred.");
+    ShowException(unknown);
+  }
+  return false;
+}
+
+} // namespace desktop

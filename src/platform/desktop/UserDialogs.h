@@ -1,0 +1,48 @@
+#pragma once
+
+// Every dialog and message box the program shows goes through this one seam,
+// so tests can answer them without a person and without blocking.
+
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+
+class QWidget;
+
+namespace desktop {
+
+enum class MessageIcon { Information, Warning, Error };
+
+class IUserDialogs {
+public:
+  virtual ~IUserDialogs() = default;
+  virtual void ShowMessage(QWidget *parent, MessageIcon icon, const QString &caption,
+                           const QString &text) = 0;
+  // Empty result (or list) when the user cancels.
+  virtual QString GetOpenFileName(QWidget *parent, const QString &title, const QString &filter) = 0;
+  virtual QStringList GetOpenFileNames(QWidget *parent, const QString &title,
+                                       const QString &filter) = 0;
+  // selectedFilter is in and out: the filter shown first, then the one chosen.
+  virtual QString GetSaveFileName(QWidget *parent, const QString &title, const QString &filter,
+                                  QString *selectedFilter) = 0;
+};
+
+// The dialogs in use: the real Qt ones unless a test installed its own.
+IUserDialogs &Dialogs();
+// Installs replacement dialogs (not owned); nullptr goes back to the real ones.
+void SetDialogs(IUserDialogs *dialogs);
+
+// The application's title: the executable's file name without its directory,
+// cut before its first dot, the first letter in upper case and every letter
+// after it in lower case ("orlanview" gives "Orlanview").
+QString ApplicationTitleFor(const QString &executablePath);
+QString ApplicationTitle();
+
+// The one dispatcher of handlers: runs fn and shows whatever exception escapes
+// in the application's standard error box. Returns false when fn threw.
+bool RunGuarded(const std::function<void()> &fn);
+void ShowException(const std::exception &e);
+
+} // namespace desktop

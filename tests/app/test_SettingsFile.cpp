@@ -1,0 +1,89 @@
+#include "SettingsFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DecodeCase {
+  const char *name;
+  QByteArray bytes;
+  int32_t width;
+  uint8_t show, replay, top;
+};
+
+class SettingsDecode : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(SettingsDecode, ReadsFieldsLikeAPlainStream) {
+  const DecodeCase &c = GetParam();
+  const TSettingsData d = DecodeSettings(c.bytes);
+  EXPECT_EQ(d.PlayListWidth, c.width);
+  EXPECT_EQ(d.ShowPlayList, c.show);
+  EXPECT_EQ(d.AutoReplay, c.replay);
+  EXPECT_EQ(d.AlwaysOnTop, c.top);
+}
+
+QByteArray bytes(std::initializer_list<int> values) {
+  QByteArray b;
+  for (int v : values)
+    b.append(char(v));
+  return b;
+}
+
+const DecodeCase kDecode[] = {
+    {"Full", bytes({0x2C, 0x01, 0, 0, 1, 1, 1}), 300, 1, 1, 1},
+    {"AllOff", bytes({136, 0, 0, 0, 0, 0, 0}), 136, 0, 0, 0},
+    {"FiveBytesSwitchOff", bytes({200, 0, 0, 0, 0}), 200, 0, 0, 0},
+    {"FiveBytesSwitchOnRepeats", bytes({200, 0, 0, 0, 1}), 200, 1, 1, 1},
+    {"SixBytesLastRepeats", bytes({200, 0, 0, 0, 1, 0}), 200, 1, 0, 0},
+    {"SwitchByteTwoKept", bytes({100, 0, 0, 0, 2, 0, 2}), 100, 2, 0, 2},
+    {"Empty", QByteArray(), 0, 0, 0, 0},
+    {"PartialWidthKeepsLowBytes", bytes({0x34, 0x12}), 0x1234, 0, 0, 0},
+    {"NegativeWidth", bytes({0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0}), -1, 1, 0, 0},
+    {"LongerFileIgnoresRest", bytes({10, 0, 0, 0, 1, 0, 1, 9, 9}), 10, 1, 0, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SettingsDecode, ::testing::ValuesIn(kDecode),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST(SettingsFile, EncodesSevenLittleEndianBytes) {
+  EXPECT_EQ(EncodeSettings(300, true, false, true), bytes({0x2C, 0x01, 0, 0, 1, 0, 1}));
+  EXPECT_EQ(EncodeSettings(-2, false, true, false), bytes({0xFE, 0xFF, 0xFF, 0xFF, 0, 1, 0}));
+  const TSettingsData round = DecodeSettings(EncodeSettings(0x01020304, true, true, false));
+  EXPECT_EQ(round.PlayListWidth, 0x01020304);
+  EXPECT_EQ(round.AlwaysOnTop, 0);
+}
+
+TEST(SettingsFile, MissingFileGivesNothingAndWriteReplacesWhole) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(kSettingsFileName);
+  EXPECT_FALSE(ReadSettingsFile(path).has_value());
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("0123456789abcdef");
+  }
+  WriteSettingsFile(path, EncodeSettings(150, true, false, false));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), bytes({150, 0, 0, 0, 1, 0, 0}));
+  ASSERT_TRUE(ReadSettingsFile(path).has_value());
+  EXPECT_EQ(ReadSettingsFile(path)->PlayListWidth, 150);
+  // Nothing but the file itself is left in the directory.
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST(SettingsFile, FailedWriteNamesTheFileAndKeepsTheOldOne) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("missing-dir/" + QString(kSettingsFileName));
+  try {
+    WriteSettingsFile(path, EncodeSettings(1, true, true, true));
+    FAIL() << "writing into a missing directory must fail";
+  } catch (const std::runtime_error &e) {
+    EXPECT_NE(std::string(e.what()).find("vevuredu.dat"), std::string::npos) << e.what();
+  }
+}
+
+} // namespace

@@ -1,0 +1,54 @@
+#include "UserDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+TEST(ApplicationTitle, FromExecutableName) {
+  const std::pair<const char *, const char *> rows[] = {
+      {"/usr/bin/orlanview", "Orlanview"}, {"/opt/x/ORLANVIEW", "Orlanview"},
+      {"/opt/x/orlan.view.bin", "Orlan"},  {"C:/Programs/FlvPlayer.exe", "Flvplayer"},
+      {"relative/oRLAN", "Orlan"},         {"/opt/.hidden", ""},
+  };
+  for (const auto &[path, title] : rows)
+    EXPECT_EQ(desktop::ApplicationTitleFor(QString::fromLatin1(path)), QString::fromLatin1(title))
+        << path;
+}
+
+class RecordingDialogs : public desktop::IUserDialogs {
+public:
+  void ShowMessage(QWidget *, desktop::MessageIcon icon, const QString &caption,
+                   const QString &text) override {
+    shown.push_back({icon, caption, text});
+  }
+  QString GetOpenFileName(QWidget *, const QString &, const QString &) override { return {}; }
+  QStringList GetOpenFileNames(QWidget *, const QString &, const QString &) override { return {}; }
+  QString GetSaveFileName(QWidget *, const QString &, const QString &, QString *) override {
+    return {};
+  }
+  struct Shown {
+    desktop::MessageIcon icon;
+    QString caption, text;
+  };
+  std::vector<Shown> shown;
+};
+
+TEST(RunGuarded, ShowsEscapedExceptionInTheErrorBoxAndGoesOn) {
+  RecordingDialogs dialogs;
+  desktop::SetDialogs(&dialogs);
+  EXPECT_TRUE(desktop::RunGuarded([] {}));
+  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_FALSE(
+      desktop::RunGuarded([] { throw std::runtime_error("Cannot read \"History.xml\": déjà"); }));
+  EXPECT_FALSE(desktop::RunGuarded([] { throw 42; }));
+  desktop::SetDialogs(nullptr);
+  ASSERT_EQ(dialogs.shown.size(), 2u);
+  EXPECT_EQ(dialogs.shown[0].icon, desktop::MessageIcon::Error);
+  EXPECT_EQ(dialogs.shown[0].caption, desktop::ApplicationTitle());
+  EXPECT_EQ(dialogs.shown[0].text, QString::fromUtf8("Cannot read \"History.xml\": déjà"));
+  EXPECT_FALSE(dialogs.shown[1].text.isEmpty());
+}
+
+} // namespace
