@@ -1,0 +1,81 @@
+#pragma once
+
+// The history: media opened recently with Open File or Open URL, kept in
+// "History.xml" (oldest first, at most 8 entries while the program runs,
+// trimmed to the newest 7 at start-up) and shown in the File menu between its
+// separator and "Clear &History":
+//
+//   0  Open File          (window action)
+//   1  Open URL           (window action)
+//   2  separator
+//   3 .. 3+n-1            the n history items, oldest at the top
+//   3+n  Clear History    (window action)
+//   4+n  Exit             (window action)
+//
+// The history items are the in-memory copy of the file; they are filled once
+// at start-up and then changed only together with the file.
+//
+// How the main window uses this (each of its handlers forwards in one line;
+// Clicks wraps the window's HistoryClickExecute and FavoriteClickExecute in its
+// dispatcher, HistoryFile is lists::ListFilePath("History.xml")):
+//
+//   void TfrmMain::AddListMenuItem(int Index, QMenu *Parent, const QString &Path,
+//                                  const QString &Title)
+//   { lists::AddListMenuItem(Index, Parent, Path, Title, FListClicks); }
+//   void TfrmMain::LoadHistoryMenu()            // creation step, after the command-line open
+//   { lists::LoadHistoryMenu(MenuPop1, HistoryFile, FListClicks); }
+//   void TfrmMain::RecordListEntry(const QString &FileName, const QString &Path)
+//   { lists::RecordListEntry(MenuPop1, FileName, Path, FListClicks); }
+//   void TfrmMain::HistoryClickExecute(QAction *Sender)
+//   { lists::HistoryClickExecute(Sender, [this](const QString &t, bool f) { OpenMedia(t, f); }); }
+//   void TfrmMain::actClearHistoryExecute()
+//   { lists::actClearHistoryExecute(MenuPop1, HistoryFile); }
+//
+// MenuPop1 holds its five fixed items as QActions the window owns (so they
+// outlive any change made here). Errors are EListFileError and reach the
+// window's dispatcher: a failing step leaves the menu as it was, except where
+// noted below.
+
+#include "ListMenu.h"
+
+#include <QString>
+
+class QAction;
+class QMenu;
+
+namespace lists {
+
+// Position of the first history item in the File menu.
+constexpr int kFirstHistoryItem = 3;
+// The File menu's own items: Open File, Open URL, the separator, Clear History, Exit.
+constexpr int kFixedFileMenuItems = 5;
+// Entries the history holds while the program runs.
+constexpr int kMaxHistoryEntries = 8;
+
+// Start-up: when HistoryFile exists, keeps its newest 7 entries (removing the
+// older ones from the file), gives each kept entry the position it had before
+// the trim as "ID", sets "MaxID" to the new count less one, saves, and fills
+// the history items in file order. A missing file stays missing; a file
+// without entries is left untouched. Throws when the file can't be read or
+// written (then the menu keeps only the items added before the failure, as a
+// failed creation step keeps what it had done).
+void LoadHistoryMenu(QMenu *MenuPop1, const QString &HistoryFile, const TListMenuClicks &Clicks);
+
+// After a successful Open File or Open URL: appends Path to the history file
+// FileName (created when missing) unless an entry with exactly that text is
+// there already, and shows it as the last history item. A ninth entry drops
+// the oldest from the file and the menu. The file is rewritten either way.
+void RecordListEntry(QMenu *MenuPop1, const QString &FileName, const QString &Path,
+                     const TListMenuClicks &Clicks);
+
+// Opens the stored caption of the history item Sender: as a stream when it
+// begins with "http://" (lower case), as a local file otherwise. The history
+// does not change.
+void HistoryClickExecute(QAction *Sender, const TOpenMedia &OpenMedia);
+
+// Deletes HistoryFile and every history item; the five fixed items stay.
+// When the file exists but can't be deleted, throws and changes nothing, so
+// the menu never claims a history is gone that the next start would show.
+void actClearHistoryExecute(QMenu *MenuPop1, const QString &HistoryFile);
+
+} // namespace lists

@@ -1,0 +1,350 @@
+#include "uHFLMgr.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDomDocument>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace {
+
+const QString kRootTag = QStringLiteral("ProfileSettings");
+const QString kEntryTag = QStringLiteral("Profile");
+const QString kMaxIDAttr = QStringLiteral("MaxID");
+const QString kIDAttr = QStringLiteral("ID");
+const QString kFilenameAttr = QStringLiteral("filename");
+const QString kTitleAttr = QStringLiteral("title");
+
+// A whole decimal number with an optional sign that fits 32 bits; nothing else.
+std::optional<int> ParseWholeNumber(const QString &Text) {
+  qsizetype i = 0;
+  bool negative = false;
+  if (i < Text.size() && (Text[i] == u'+' || Text[i] == u'-')) {
+    negative = Text[i] == u'-';
+    ++i;
+  }
+  if (i == Text.size()) return std::nullopt;
+  constexpr qint64 kLimit = qint64(std::numeric_limits<int>::max()) + 1;
+  qint64 value = 0;
+  for (; i < Text.size(); ++i) {
+    const char16_t c = Text[i].unicode();
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = value * 10 + (c - u'0');
+    if (value > kLimit) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > std::numeric_limits<int>::max()) return std::nullopt;
+  return int(value);
+}
+
+// The first code point of Text that an XML 1.0 document cannot carry, if any.
+std::optional<char32_t> FirstNonXmlChar(const QString &Text) {
+  for (qsizetype i = 0; i < Text.size(); ++i) {
+    const char16_t c = Text[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < Text.size() &&
+        QChar::isLowSurrogate(Text[i + 1].unicode())) {
+      ++i;
+      continue;
+    }
+    const bool ok = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+                    (c >= 0xE000 && c <= 0xFFFD);
+    if (!ok) return c;
+  }
+  return std::nullopt;
+}
+
+// Text fit to quote in a message: what XML can't carry shown as U+FFFD.
+QString Printable(const QString &Text) {
+  QString out;
+  for (qsizetype i = 0; i < Text.size(); ++i) {
+    const QString one = QChar::isHighSurrogate(Text[i].unicode()) && i + 1 < Text.size()
+                            ? Text.mid(i, 2)
+                            : Text.mid(i, 1);
+    out += FirstNonXmlChar(one) ? QString(QChar(0xFFFD)) : one;
+    i += one.size() - 1;
+  }
+  return out;
+}
+
+QString CodePointName(char32_t c) {
+  return QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+// The order attributes are written in: the known ones of the format first, in
+// the order the format gives them, then any others by name so that the output
+// does not depend on hash order.
+QStringList AttributeOrder(const QDomElement &Element) {
+  static const QStringList kRootOrder{kMaxIDAttr};
+  static const QStringList kEntryOrder{kIDAttr, kFilenameAttr, kTitleAttr};
+  const QStringList &preferred = Element.tagName() == kRootTag    ? kRootOrder
+                                 : Element.tagName() == kEntryTag ? kEntryOrder
+                                                                  : QStringList();
+  const QDomNamedNodeMap attributes = Element.attributes();
+  QStringList rest;
+  for (int i = 0; i < attributes.count(); ++i) {
+    const QString name = attributes.item(i).nodeName();
+    if (!preferred.contains(name)) rest << name;
+  }
+  rest.sort();
+  QStringList order;
+  for (const QString &name : preferred)
+    if (Element.hasAttribute(name)) order << name;
+  return order + rest;
+}
+
+void WriteNode(QXmlStreamWriter &Writer, const QDomNode &Node) {
+  switch (Node.nodeType()) {
+  case QDomNode::ElementNode: {
+    const QDomElement element = Node.toElement();
+    Writer.writeStartElement(element.tagName());
+    for (const QString &name : AttributeOrder(element))
+      Writer.writeAttribute(name, element.attribute(name));
+    for (QDomNode child = Node.firstChild(); !child.isNull(); child = child.nextSibling())
+      WriteNode(Writer, child);
+    Writer.writeEndElement();
+    break;
+  }
+  case QDomNode::TextNode:
+    Writer.writeCharacters(Node.nodeValue());
+    break;
+  case QDomNode::CDATASectionNode:
+    Writer.writeCDATA(Node.nodeValue());
+    break;
+  case QDomNode::CommentNode:
+    Writer.writeComment(Node.nodeValue());
+    break;
+  case QDomNode::ProcessingInstructionNode:
+    Writer.writeProcessingInstruction(Node.nodeName(), Node.nodeValue());
+    break;
+  case QDomNode::EntityReferenceNode:
+    Writer.writeEntityReference(Node.nodeName());
+    break;
+  case QDomNode::DocumentTypeNode: {
+    QString text;
+    QTextStream stream(&text);
+    Node.save(stream, 0);
+    stream.flush();
+    Writer.writeDTD(text.trimmed());
+    break;
+  }
+  default: // attributes, entities and notations live inside the nodes above
+    break;
+  }
+}
+
+// The declaration as written: always UTF-8, because that is what XML() emits,
+// whatever encoding the file was read in.
+QByteArray Declaration(const QString &Data) {
+  static const QRegularExpression kPseudoAttr(
+      QStringLiteral(R"re((\w+)\s*=\s*(?:"([^"]*)"|'([^']*)'))re"));
+  QString version = QStringLiteral("1.0");
+  bool hasEncoding = false;
+  QString standalone;
+  for (auto it = kPseudoAttr.globalMatch(Data); it.hasNext();) {
+    const auto m = it.next();
+    const QString value = m.captured(2).isNull() ? m.captured(3) : m.captured(2);
+    if (m.captured(1) == u"version")
+      version = value;
+    else if (m.captured(1) == u"encoding")
+      hasEncoding = true;
+    else if (m.captured(1) == u"standalone")
+      standalone = value;
+  }
+  QString text = QStringLiteral("<?xml version=\"%1\"").arg(version);
+  if (hasEncoding) text += QStringLiteral(" encoding=\"UTF-8\"");
+  if (!standalone.isEmpty()) text += QStringLiteral(" standalone=\"%1\"").arg(standalone);
+  text += QStringLiteral("?>\n");
+  return text.toUtf8();
+}
+
+} // namespace
+
+EListFileError::EListFileError(const QString &FileName, const QString &Cause)
+    : std::runtime_error(QStringLiteral("List file \"%1\": %2")
+                             .arg(QDir::toNativeSeparators(FileName), Cause)
+                             .toStdString()),
+      FFileName(FileName), FCause(Cause) {}
+
+// The document behind one root binding and all entry bindings taken from it.
+class TXMLProfileDocument {
+public:
+  explicit TXMLProfileDocument(QString FileName) : FileName(std::move(FileName)) {}
+
+  QDomElement Root() const { return Doc.documentElement(); }
+
+  // The "Profile" children in document order. Only this binding changes the
+  // document, and Add and Delete keep the list in step, so indexed access
+  // stays linear over a whole list instead of quadratic.
+  std::vector<QDomElement> &Entries() {
+    if (!FEntriesValid) {
+      FEntries.clear();
+      for (QDomElement e = Root().firstChildElement(kEntryTag); !e.isNull();
+           e = e.nextSiblingElement(kEntryTag))
+        FEntries.push_back(e);
+      FEntriesValid = true;
+    }
+    return FEntries;
+  }
+
+  void CheckIndex(int Index) {
+    const auto count = Entries().size();
+    if (Index < 0 || size_t(Index) >= count)
+      throw std::out_of_range(
+          QStringLiteral("List file \"%1\": there is no entry %2; the list holds %3")
+              .arg(QDir::toNativeSeparators(FileName))
+              .arg(Index)
+              .arg(count)
+              .toStdString());
+  }
+
+  QString Describe(const QDomElement &Element) {
+    if (Element == Root()) return QStringLiteral("the root");
+    const auto &entries = Entries();
+    const auto it = std::find(entries.begin(), entries.end(), Element);
+    if (it == entries.end()) return QStringLiteral("a deleted entry");
+    return QStringLiteral("entry %1").arg(it - entries.begin());
+  }
+
+  int ReadInteger(const QDomElement &Element, const QString &Name) {
+    const QString subject = QStringLiteral("\"%1\" of %2").arg(Name, Describe(Element));
+    if (!Element.hasAttribute(Name))
+      throw EListFileError(FileName, subject + QStringLiteral(" is missing"));
+    const QString text = Element.attribute(Name);
+    if (text.isEmpty()) throw EListFileError(FileName, subject + QStringLiteral(" is empty"));
+    const auto value = ParseWholeNumber(text);
+    if (!value)
+      throw EListFileError(FileName,
+                           subject + QStringLiteral(" is \"%1\", not a whole number").arg(text));
+    return *value;
+  }
+
+  void WriteText(QDomElement &Element, const QString &Name, const QString &Value) {
+    if (const auto bad = FirstNonXmlChar(Value))
+      throw EListFileError(
+          FileName, QStringLiteral("\"%1\" of %2 can't hold the character %3 (XML can't "
+                                   "carry it); the text was: %4")
+                        .arg(Name, Describe(Element), CodePointName(*bad), Printable(Value)));
+    Element.setAttribute(Name, Value);
+  }
+
+  QDomDocument Doc;
+  const QString FileName;
+
+private:
+  std::vector<QDomElement> FEntries;
+  bool FEntriesValid = false;
+};
+
+TXMLProfileType::TXMLProfileType(std::shared_ptr<TXMLProfileDocument> Document, QDomElement Element)
+    : FDocument(std::move(Document)), FElement(std::move(Element)) {}
+
+int TXMLProfileType::ID() const {
+  return FDocument->ReadInteger(FElement, kIDAttr);
+}
+
+void TXMLProfileType::SetID(int Value) {
+  FElement.setAttribute(kIDAttr, QString::number(Value));
+}
+
+QString TXMLProfileType::Filename() const {
+  return FElement.attribute(kFilenameAttr);
+}
+
+void TXMLProfileType::SetFilename(const QString &Value) {
+  FDocument->WriteText(FElement, kFilenameAttr, Value);
+}
+
+QString TXMLProfileType::Title() const {
+  return FElement.attribute(kTitleAttr);
+}
+
+void TXMLProfileType::SetTitle(const QString &Value) {
+  FDocument->WriteText(FElement, kTitleAttr, Value);
+}
+
+TXMLProfileSettingsType::TXMLProfileSettingsType(std::shared_ptr<TXMLProfileDocument> Document)
+    : FDocument(std::move(Document)) {}
+
+int TXMLProfileSettingsType::Count() const {
+  return int(FDocument->Entries().size());
+}
+
+IXMLProfileTypePtr TXMLProfileSettingsType::Profile(int Index) const {
+  FDocument->CheckIndex(Index);
+  return std::make_shared<TXMLProfileType>(FDocument, FDocument->Entries()[size_t(Index)]);
+}
+
+int TXMLProfileSettingsType::MaxID() const {
+  return FDocument->ReadInteger(FDocument->Root(), kMaxIDAttr);
+}
+
+void TXMLProfileSettingsType::SetMaxID(int Value) {
+  FDocument->Root().setAttribute(kMaxIDAttr, QString::number(Value));
+}
+
+IXMLProfileTypePtr TXMLProfileSettingsType::Add() {
+  auto &entries = FDocument->Entries();
+  QDomElement element = FDocument->Doc.createElement(kEntryTag);
+  FDocument->Root().appendChild(element);
+  entries.push_back(element);
+  return std::make_shared<TXMLProfileType>(FDocument, element);
+}
+
+void TXMLProfileSettingsType::Delete(int Index) {
+  FDocument->CheckIndex(Index);
+  auto &entries = FDocument->Entries();
+  FDocument->Root().removeChild(entries[size_t(Index)]);
+  entries.erase(entries.begin() + Index);
+}
+
+QByteArray TXMLProfileSettingsType::XML() const {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QXmlStreamWriter writer(&buffer);
+  writer.setAutoFormatting(true);
+  writer.setAutoFormattingIndent(1);
+  for (QDomNode node = FDocument->Doc.firstChild(); !node.isNull(); node = node.nextSibling()) {
+    if (node.isProcessingInstruction() && node.nodeName() == u"xml")
+      buffer.write(Declaration(node.nodeValue()));
+    else
+      WriteNode(writer, node);
+  }
+  writer.writeEndDocument();
+  if (writer.hasError())
+    throw EListFileError(FDocument->FileName,
+                         QStringLiteral("the document holds text that XML can't carry"));
+  return bytes;
+}
+
+IXMLProfileSettingsTypePtr LoadProfileSettings(const QByteArray &Data, const QString &FileName) {
+  auto document = std::make_shared<TXMLProfileDocument>(FileName);
+  QString message;
+  int line = 0;
+  int column = 0;
+  if (!document->Doc.setContent(Data, &message, &line, &column))
+    throw EListFileError(FileName, QStringLiteral("not well-formed XML (line %1, column %2): %3")
+                                       .arg(line)
+                                       .arg(column)
+                                       .arg(message));
+  const QDomElement root = document->Root();
+  if (root.tagName() != kRootTag)
+    throw EListFileError(
+        FileName,
+        QStringLiteral("the root element is \"%1\", not \"%2\"").arg(root.tagName(), kRootTag));
+  return std::make_shared<TXMLProfileSettingsType>(document);
+}
+
+IXMLProfileSettingsTypePtr NewProfileSettings(const QString &FileName) {
+  auto document = std::make_shared<TXMLProfileDocument>(FileName);
+  document->Doc.appendChild(document->Doc.createProcessingInstruction(
+      QStringLiteral("xml"), QStringLiteral("version=\"1.0\"")));
+  document->Doc.appendChild(document->Doc.createElement(kRootTag));
+  return std::make_shared<TXMLProfileSettingsType>(document);
+}

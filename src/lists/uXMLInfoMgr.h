@@ -1,0 +1,48 @@
+#pragma once
+
+// The short-lived manager of one profile list file. Every use of a list is
+// one transaction:
+//
+//   tXMLInfoMgr mgr(path);             // reads the file, or creates it at once
+//   mgr.AddProfile(target, title, true);
+//   mgr.Root()->SetMaxID(mgr.Root()->Count() - 1); // where the caller renumbers
+//   mgr.Save();                        // only Save and construction touch the file
+//   // destruction drops unsaved changes
+//
+// Failures throw EListFileError (uHFLMgr.h): the text names the file and the
+// cause. Nothing that fails leaves a half-written or truncated list behind.
+
+#include "uHFLMgr.h"
+
+#include <QString>
+
+class tXMLInfoMgr {
+public:
+  // Reads the list file at FileName. Where no file exists, makes a document
+  // with the declaration and an empty "ProfileSettings" root and writes it at
+  // once. Throws when the existing file can't be read or isn't a list file,
+  // or when the new one can't be written.
+  explicit tXMLInfoMgr(const QString &FileName);
+  ~tXMLInfoMgr();
+  tXMLInfoMgr(const tXMLInfoMgr &) = delete;
+  tXMLInfoMgr &operator=(const tXMLInfoMgr &) = delete;
+
+  const QString &FileName() const { return FFileName; }
+  const IXMLProfileSettingsTypePtr &Root() const { return FRoot; }
+
+  // Appends an entry (Path, and Title when it isn't empty) unless
+  // CheckDuplicates finds an entry whose "filename" is exactly Path. The new
+  // entry's "ID" is one more than "MaxID", or 0 when the list was empty.
+  // True when an entry was appended. Does not save.
+  bool AddProfile(const QString &Path, const QString &Title, bool CheckDuplicates);
+  // Removes entry Index when 0 <= Index < Count; anything else does nothing.
+  // "MaxID" and the other IDs stay. Does not save.
+  void DeleteProfile(int Index);
+  // Writes the whole document over the file: into a temporary file in the
+  // same directory first, which then replaces the old file in one rename.
+  void Save();
+
+private:
+  QString FFileName;
+  IXMLProfileSettingsTypePtr FRoot;
+};
