@@ -9,13 +9,15 @@ TAction::TAction(const QString &name, const QString &caption, const QString &cat
   setObjectName(name);
   setShortcut(shortcut);
   // Only toggles show a mark; they are made checkable by SetChecked.
-  if (checked) SetChecked(true);
+  if (checked)
+    SetChecked(true);
   setEnabled(false);
   // A window-wide shortcut: it works wherever the focus is in the window.
   setShortcutContext(Qt::WindowShortcut);
   connect(this, &QAction::triggered, this, [this] {
     // Qt has already flipped the mark; the handler decides it, so undo that.
-    if (isCheckable()) setChecked(!isChecked());
+    if (isCheckable())
+      setChecked(!isChecked());
     Execute(this);
   });
 }
@@ -26,13 +28,15 @@ void TAction::SetOnExecute(Handler handler) {
 }
 
 bool TAction::Execute(QObject *sender) {
-  if (!isEnabled() || !FOnExecute) return false;
+  if (!isEnabled() || !FOnExecute)
+    return false;
   desktop::RunGuarded([&] { FOnExecute(sender ? sender : this); });
   return true;
 }
 
 TAction *TActionList::Find(const QString &name) const {
   for (TAction *a : FActions)
-    if (a->objectName() == name) return a;
+    if (a->objectName() == name)
+      return a;
   return nullptr;
 }

@@ -8,5 +8,7 @@
 QString DataDirectory();
 // The executable's directory with a trailing separator.
 QString ExecutableDirectory();
+// Points DataDirectory() somewhere else (tests); an empty path undoes it.
+void SetDataDirectory(const QString &dir);
 // DataDirectory() followed by the bare file name.
 QString DataFilePath(const QString &fileName);

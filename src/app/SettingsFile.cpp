@@ -43,7 +43,8 @@ QByteArray EncodeSettings(int32_t playListWidth, bool showPlayList, bool autoRep
 
 std::optional<TSettingsData> ReadSettingsFile(const QString &path) {
   QFile f(path);
-  if (!f.exists()) return std::nullopt;
+  if (!f.exists())
+    return std::nullopt;
   if (!f.open(QIODevice::ReadOnly))
     throw std::runtime_error(
         QStringLiteral("Cannot read \"%1\": %2").arg(path, f.errorString()).toStdString());

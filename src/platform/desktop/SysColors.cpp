@@ -49,6 +49,7 @@ uint32_t SysColorRGB(uint8_t index) {
 
 uint32_t ColorToRGB(TColor color) {
   const auto value = static_cast<uint32_t>(color);
-  if (value & 0x80000000u) return SysColorRGB(static_cast<uint8_t>(value & 0xFF));
+  if (value & 0x80000000u)
+    return SysColorRGB(static_cast<uint8_t>(value & 0xFF));
   return value & 0x00FFFFFFu;
 }

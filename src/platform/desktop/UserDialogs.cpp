@@ -49,8 +49,10 @@ void SetDialogs(IUserDialogs *dialogs) {
 QString ApplicationTitleFor(const QString &executablePath) {
   QString name = QFileInfo(executablePath).fileName();
   const qsizetype dot = name.indexOf(u'.');
-  if (dot >= 0) name.truncate(dot);
-  if (name.isEmpty()) return name;
+  if (dot >= 0)
+    name.truncate(dot);
+  if (name.isEmpty())
+    return name;
   return name.left(1).toUpper() + name.mid(1).toLower();
 }
 
