@@ -37,7 +37,8 @@ public:
         return 0;
       }
     }
-    if (zeros == 0) return 0;
+    if (zeros == 0)
+      return 0;
     return ((1u << zeros) - 1) + bits(zeros);
   }
   int32_t se() {
@@ -67,7 +68,8 @@ std::optional<FileHeader> ParseFileHeader(Bytes data) {
 }
 
 std::optional<TagHeader> ParseTagHeader(Bytes data) {
-  if (data.size() < kTagHeaderSize) return std::nullopt;
+  if (data.size() < kTagHeaderSize)
+    return std::nullopt;
   TagHeader t;
   t.type = data[0] & 0x1F;
   t.filtered = (data[0] & 0x20) != 0;
@@ -87,7 +89,8 @@ std::optional<AacConfig> ParseAudioSpecificConfig(Bytes data) {
                                                  22050, 16000, 12000, 11025, 8000,  7350};
   BitReader br(data);
   uint32_t objectType = br.bits(5);
-  if (objectType == 31) objectType = 32 + br.bits(6);
+  if (objectType == 31)
+    objectType = 32 + br.bits(6);
   const uint32_t freqIndex = br.bits(4);
   int rate = 0;
   if (freqIndex == 15)
@@ -95,7 +98,8 @@ std::optional<AacConfig> ParseAudioSpecificConfig(Bytes data) {
   else if (freqIndex < kRates.size())
     rate = kRates[freqIndex];
   const uint32_t channelConfig = br.bits(4);
-  if (!br.ok() || objectType == 0 || rate <= 0) return std::nullopt;
+  if (!br.ok() || objectType == 0 || rate <= 0)
+    return std::nullopt;
   AacConfig c;
   c.sampleRate = rate;
   c.channels = channelConfig == 7 ? 8 : channelConfig < 7 ? int(channelConfig) : 0;
@@ -103,11 +107,13 @@ std::optional<AacConfig> ParseAudioSpecificConfig(Bytes data) {
 }
 
 std::optional<Mp3Frame> ParseMp3FrameHeader(Bytes data) {
-  if (data.size() < 4 || data[0] != 0xFF || (data[1] & 0xE0) != 0xE0) return std::nullopt;
+  if (data.size() < 4 || data[0] != 0xFF || (data[1] & 0xE0) != 0xE0)
+    return std::nullopt;
   const int version = (data[1] >> 3) & 3; // 0 MPEG 2.5, 2 MPEG 2, 3 MPEG 1
   const int layer = (data[1] >> 1) & 3;
   const int rateIndex = (data[2] >> 2) & 3;
-  if (version == 1 || layer == 0 || rateIndex == 3 || (data[2] >> 4) == 15) return std::nullopt;
+  if (version == 1 || layer == 0 || rateIndex == 3 || (data[2] >> 4) == 15)
+    return std::nullopt;
   static constexpr std::array<int, 3> kMpeg1 = {44100, 48000, 32000};
   int rate = kMpeg1[size_t(rateIndex)];
   if (version == 2)
@@ -121,7 +127,8 @@ std::optional<Mp3Frame> ParseMp3FrameHeader(Bytes data) {
 }
 
 std::optional<AudioParams> ParseAudioTag(Bytes payload) {
-  if (payload.empty()) return std::nullopt;
+  if (payload.empty())
+    return std::nullopt;
   const uint8_t b = payload[0];
   AudioParams a;
   a.format = b >> 4;
@@ -138,7 +145,8 @@ std::optional<AudioParams> ParseAudioTag(Bytes payload) {
     if (payload.size() >= 2 && payload[1] == 0) {
       if (auto c = ParseAudioSpecificConfig(payload.subspan(2))) {
         a.sampleRate = c->sampleRate;
-        if (c->channels > 0) a.channels = c->channels;
+        if (c->channels > 0)
+          a.channels = c->channels;
         a.complete = true;
       }
     }
@@ -173,16 +181,20 @@ std::optional<AudioParams> ParseAudioTag(Bytes payload) {
 }
 
 bool IsAudioFrame(Bytes payload) {
-  if (payload.empty()) return false;
-  if ((payload[0] >> 4) == kSoundAac) return payload.size() >= 2 && payload[1] == 1;
+  if (payload.empty())
+    return false;
+  if ((payload[0] >> 4) == kSoundAac)
+    return payload.size() >= 2 && payload[1] == 1;
   return payload.size() >= 2;
 }
 
 std::optional<Size> ParseH263PictureHeader(Bytes frame) {
   BitReader br(frame);
-  if (br.bits(17) != 1) return std::nullopt;
+  if (br.bits(17) != 1)
+    return std::nullopt;
   const uint32_t version = br.bits(5);
-  if (version > 1) return std::nullopt;
+  if (version > 1)
+    return std::nullopt;
   br.bits(8); // temporal reference
   Size s;
   switch (br.bits(3)) {
@@ -212,14 +224,17 @@ std::optional<Size> ParseH263PictureHeader(Bytes frame) {
   default:
     return std::nullopt;
   }
-  if (!br.ok() || s.width == 0 || s.height == 0) return std::nullopt;
+  if (!br.ok() || s.width == 0 || s.height == 0)
+    return std::nullopt;
   return s;
 }
 
 std::optional<Size> ParseScreenVideoHeader(Bytes frame) {
-  if (frame.size() < 4) return std::nullopt;
+  if (frame.size() < 4)
+    return std::nullopt;
   Size s{int(((frame[0] & 0x0F) << 8) | frame[1]), int(((frame[2] & 0x0F) << 8) | frame[3])};
-  if (s.width == 0 || s.height == 0) return std::nullopt;
+  if (s.width == 0 || s.height == 0)
+    return std::nullopt;
   return s;
 }
 
@@ -228,16 +243,20 @@ std::optional<Size> ParseVp6Header(Bytes frame, uint8_t adjust) {
     return std::nullopt;
   const bool separatedCoeff = frame[0] & 1;
   const bool filterHeader = (frame[1] & 0x06) != 0;
-  if ((frame[1] >> 3) > 8) return std::nullopt;
+  if ((frame[1] >> 3) > 8)
+    return std::nullopt;
   size_t at = 2;
-  if (separatedCoeff || !filterHeader) at += 2; // the coefficient partition offset
-  if (frame.size() < at + 2) return std::nullopt;
+  if (separatedCoeff || !filterHeader)
+    at += 2; // the coefficient partition offset
+  if (frame.size() < at + 2)
+    return std::nullopt;
   // Stored macroblock rows and columns, as decoders size their pictures; the
   // FLV adjustment byte then crops them.
   const int rows = frame[at];
   const int cols = frame[at + 1];
   Size s{cols * 16 - (adjust >> 4), rows * 16 - (adjust & 0x0F)};
-  if (rows == 0 || cols == 0 || s.width <= 0 || s.height <= 0) return std::nullopt;
+  if (rows == 0 || cols == 0 || s.width <= 0 || s.height <= 0)
+    return std::nullopt;
   return s;
 }
 
@@ -257,7 +276,8 @@ std::optional<Size> ParseH264Sps(Bytes nal) {
   BitReader br(rbsp);
   br.bits(1); // forbidden zero bit
   br.bits(2); // nal_ref_idc
-  if (br.bits(5) != 7) return std::nullopt;
+  if (br.bits(5) != 7)
+    return std::nullopt;
   const uint32_t profile = br.bits(8);
   br.bits(8); // constraint flags
   br.bits(8); // level
@@ -279,19 +299,23 @@ std::optional<Size> ParseH264Sps(Bytes nal) {
   case 134:
   case 135: {
     chromaFormat = br.ue();
-    if (chromaFormat > 3) return std::nullopt;
-    if (chromaFormat == 3) separateColourPlanes = br.flag();
+    if (chromaFormat > 3)
+      return std::nullopt;
+    if (chromaFormat == 3)
+      separateColourPlanes = br.flag();
     br.ue();         // bit_depth_luma_minus8
     br.ue();         // bit_depth_chroma_minus8
     br.flag();       // qpprime_y_zero_transform_bypass
     if (br.flag()) { // seq_scaling_matrix_present
       const int lists = chromaFormat != 3 ? 8 : 12;
       for (int i = 0; i < lists && br.ok(); ++i) {
-        if (!br.flag()) continue;
+        if (!br.flag())
+          continue;
         const int size = i < 6 ? 16 : 64;
         int last = 8, next = 8;
         for (int j = 0; j < size && br.ok(); ++j) {
-          if (next != 0) next = (last + br.se() + 256) % 256;
+          if (next != 0)
+            next = (last + br.se() + 256) % 256;
           last = next == 0 ? last : next;
         }
       }
@@ -310,7 +334,8 @@ std::optional<Size> ParseH264Sps(Bytes nal) {
     br.se();
     br.se();
     const uint32_t cycle = br.ue();
-    if (cycle > 255) return std::nullopt;
+    if (cycle > 255)
+      return std::nullopt;
     for (uint32_t i = 0; i < cycle && br.ok(); ++i)
       br.se();
   } else if (pocType != 2) {
@@ -321,8 +346,9 @@ std::optional<Size> ParseH264Sps(Bytes nal) {
   const uint32_t widthMbs = br.ue() + 1;
   const uint32_t heightUnits = br.ue() + 1;
   const bool frameMbsOnly = br.flag();
-  if (!frameMbsOnly) br.flag(); // mb_adaptive_frame_field
-  br.flag();                    // direct_8x8_inference
+  if (!frameMbsOnly)
+    br.flag(); // mb_adaptive_frame_field
+  br.flag();   // direct_8x8_inference
   uint32_t cropL = 0, cropR = 0, cropT = 0, cropB = 0;
   if (br.flag()) {
     cropL = br.ue();
@@ -330,7 +356,8 @@ std::optional<Size> ParseH264Sps(Bytes nal) {
     cropT = br.ue();
     cropB = br.ue();
   }
-  if (!br.ok() || widthMbs > 1024 || heightUnits > 1024) return std::nullopt;
+  if (!br.ok() || widthMbs > 1024 || heightUnits > 1024)
+    return std::nullopt;
   const int64_t frameHeightFactor = frameMbsOnly ? 1 : 2;
   int64_t cropUnitX = 1, cropUnitY = frameHeightFactor;
   if (chromaFormat != 0 && !separateColourPlanes) {
@@ -340,20 +367,24 @@ std::optional<Size> ParseH264Sps(Bytes nal) {
   const int64_t w = int64_t(widthMbs) * 16 - cropUnitX * (int64_t(cropL) + cropR);
   const int64_t h =
       int64_t(heightUnits) * 16 * frameHeightFactor - cropUnitY * (int64_t(cropT) + cropB);
-  if (w <= 0 || h <= 0) return std::nullopt;
+  if (w <= 0 || h <= 0)
+    return std::nullopt;
   return Size{int(w), int(h)};
 }
 
 std::optional<Size> ParseAvcConfig(Bytes record) {
   // version, profile, compatibility, level, length size, SPS count, SPS length
-  if (record.size() < 8 || record[0] != 1 || (record[5] & 0x1F) == 0) return std::nullopt;
+  if (record.size() < 8 || record[0] != 1 || (record[5] & 0x1F) == 0)
+    return std::nullopt;
   const size_t len = ReadU16(&record[6]);
-  if (len == 0 || record.size() < 8 + len) return std::nullopt;
+  if (len == 0 || record.size() < 8 + len)
+    return std::nullopt;
   return ParseH264Sps(record.subspan(8, len));
 }
 
 std::optional<VideoParams> ParseVideoTag(Bytes payload) {
-  if (payload.empty()) return std::nullopt;
+  if (payload.empty())
+    return std::nullopt;
   VideoParams v;
   v.frameType = payload[0] >> 4;
   v.codec = payload[0] & 0x0F;
@@ -369,16 +400,19 @@ std::optional<VideoParams> ParseVideoTag(Bytes payload) {
       size = ParseScreenVideoHeader(body);
       break;
     case kVideoVp6:
-      if (!body.empty()) size = ParseVp6Header(body.subspan(1), body[0]);
+      if (!body.empty())
+        size = ParseVp6Header(body.subspan(1), body[0]);
       break;
     case kVideoVp6Alpha:
       // The crop byte, then the 24-bit offset of the alpha plane.
-      if (body.size() >= 4) size = ParseVp6Header(body.subspan(4), body[0]);
+      if (body.size() >= 4)
+        size = ParseVp6Header(body.subspan(4), body[0]);
       break;
     case kVideoAvc:
       // Packet type 0 is the decoder configuration, after 24 bits of
       // composition time.
-      if (body.size() >= 4 && body[0] == 0) size = ParseAvcConfig(body.subspan(4));
+      if (body.size() >= 4 && body[0] == 0)
+        size = ParseAvcConfig(body.subspan(4));
       break;
     default:
       break;
@@ -393,10 +427,13 @@ std::optional<VideoParams> ParseVideoTag(Bytes payload) {
 }
 
 bool IsVideoPicture(Bytes payload) {
-  if (payload.size() < 2) return false;
+  if (payload.size() < 2)
+    return false;
   const uint8_t frameType = payload[0] >> 4;
-  if (frameType == kFrameCommand) return false;
-  if ((payload[0] & 0x0F) == kVideoAvc) return payload[1] == 1;
+  if (frameType == kFrameCommand)
+    return false;
+  if ((payload[0] & 0x0F) == kVideoAvc)
+    return payload[1] == 1;
   return true;
 }
 

@@ -11,9 +11,11 @@ constexpr int64_t kAudioSeekSpacingMs = 1000;
 
 std::vector<KeyframeEntry> ScanKeyframes(const std::string &path) {
   auto src = FileSource::open(path.c_str());
-  if (!src) return {};
+  if (!src)
+    return {};
   const auto header = ParseFileHeader(src->peek(0, kFileHeaderSize));
-  if (!header) return {};
+  if (!header)
+    return {};
   std::vector<KeyframeEntry> video, audio;
   bool sawVideo = false;
   TagCursor cursor(*src, *header);

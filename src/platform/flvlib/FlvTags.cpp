@@ -16,7 +16,8 @@ TagCursor::TagCursor(ByteSource &src, const FileHeader &header) : src_(src) {
 bool TagCursor::acceptableAt(uint64_t pos, TagHeader &out, bool strict) {
   const auto head = src_.peek(pos, kTagHeaderSize);
   auto tag = ParseTagHeader(head);
-  if (!tag || !PlausibleTag(*tag)) return false;
+  if (!tag || !PlausibleTag(*tag))
+    return false;
   if (strict) {
     const uint64_t end = pos + kTagHeaderSize + tag->dataSize;
     if (end + kPrevTagSizeSize <= src_.size()) {
@@ -34,8 +35,10 @@ bool TagCursor::acceptableAt(uint64_t pos, TagHeader &out, bool strict) {
 
 bool TagCursor::next(TagRef &tag) {
   const uint64_t size = src_.size();
-  if (error_ != TagError::None) return false;
-  if (pos_ >= size) return false;
+  if (error_ != TagError::None)
+    return false;
+  if (pos_ >= size)
+    return false;
   if (size - pos_ < kTagHeaderSize) {
     error_ = TagError::Truncated;
     pos_ = size;
@@ -48,8 +51,10 @@ bool TagCursor::next(TagRef &tag) {
     bool found = false;
     for (; p + kTagHeaderSize <= limit; ++p) {
       const auto b = src_.peek(p, 1);
-      if (b.empty()) break;
-      if (b[0] != kTagAudio && b[0] != kTagVideo && b[0] != kTagScript) continue;
+      if (b.empty())
+        break;
+      if (b[0] != kTagAudio && b[0] != kTagVideo && b[0] != kTagScript)
+        continue;
       if (acceptableAt(p, h, true)) {
         found = true;
         break;
