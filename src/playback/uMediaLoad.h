@@ -1,0 +1,26 @@
+#pragma once
+
+// The pure half of loading media: how the target is escaped for the FlashVars
+// transport and which options items a load sends, in their order.
+
+#include "uPlayParam.h"
+
+#include <QString>
+
+class TFLVItem;
+
+// Four passes, each over the whole text and case-sensitive, in this order:
+// "%" -> "%25", "+" -> "%2B", " " -> "+", "&" -> "%26". The order keeps each
+// pass from touching what an earlier one produced.
+QString EscapeTarget(const QString &Target);
+
+// A target is a stream URL exactly when it begins with "http://" in lower
+// case at its very first character.
+bool IsStreamUrl(const QString &Target);
+
+// Fills `Param` (cleared first) with the items a load sends for Target.
+void BuildLoadOptions(TPlayParam &Param, const QString &Target, const TFLVItem &Item,
+                      bool AutoReplay);
+
+// The panel colour the player is loaded with (0x00F2DECC: 204, 222, 242).
+inline constexpr TColor kPanelColor = 15916748;
