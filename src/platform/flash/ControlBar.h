@@ -1,0 +1,86 @@
+#pragma once
+
+// The native control bar: its layout, hit tests and painting as plain
+// functions over a state record, so the widget stays thin and every piece can
+// be rendered or tested without a window.
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+
+class QPainter;
+
+namespace flash {
+
+// Height of the bar in pixels; snapshots leave exactly these rows out.
+constexpr int kBarHeight = 37;
+
+enum class BarPart { None, PlayPause, Stop, Seek, Time, Mute, Volume };
+
+// Rectangles in the bar's own coordinates (0, 0 is its top left corner). A
+// part that does not fit the width is an empty rectangle.
+struct BarLayout {
+  QRect bar;
+  QRect playPause;
+  QRect stop;
+  QRect seekTrack; // the drawn groove
+  QRect seekHit;   // the area that takes clicks, taller than the groove
+  QRect time;
+  QRect mute;
+  QRect volumeTrack;
+  QRect volumeHit;
+};
+
+// Lays the bar out for `width` pixels; it never gets narrower than minWidth
+// (the parts that do not fit are clipped by the control's edge). longTimes
+// leaves room for "h:mm:ss" texts.
+BarLayout layoutBar(int width, int minWidth, bool longTimes);
+
+BarPart hitTest(const BarLayout &layout, const QPoint &pos);
+
+// Where x falls along a track, 0..1, clamped.
+double trackFraction(const QRect &track, int x);
+
+// "m:ss" below an hour, "h:mm:ss" from there; negative times count as zero.
+QString formatTime(int64_t ms);
+
+// What the bar shows. The owner fills it from the engine's state; the bar
+// never talks to the engine.
+struct BarState {
+  QColor panelColor = QColor(204, 222, 242);
+  bool hasMedia = false;
+  bool playing = false;
+  bool seekable = false;
+  int64_t positionMs = 0;
+  int64_t durationMs = 0; // 0 when unknown
+  int64_t bufferedMs = 0; // how far a stream has been read
+  bool showBuffered = false;
+  double volume = 1.0; // 0..1
+  bool muted = false;
+  BarPart hover = BarPart::None;
+  BarPart pressed = BarPart::None;
+};
+
+// The colours every part of the bar is drawn in, all derived from the panel
+// colour: a dark body tinted by it, with the colour itself as the accent.
+struct BarPalette {
+  QColor bodyTop;
+  QColor bodyBottom;
+  QColor edgeLight;
+  QColor edgeDark;
+  QColor groove;
+  QColor accent;
+  QColor accentLight;
+  QColor buffered;
+  QColor icon;
+  QColor iconHover;
+  QColor text;
+};
+BarPalette barPalette(const QColor &panelColor);
+
+// Paints the whole bar into layout.bar, which the painter's origin maps to.
+void paintBar(QPainter &painter, const BarLayout &layout, const BarState &state);
+
+} // namespace flash

@@ -1,0 +1,705 @@
+#include "ShockwaveFlash.h"
+
+#include "PlayerLayout.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyleHints>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+using flash::BarPart;
+
+namespace {
+
+// Seconds skipped by the arrow keys, and the volume step of Up/Down (of 1).
+constexpr int64_t kKeySeekMs = 5000;
+constexpr double kKeyVolumeStep = 0.1;
+// One wheel notch (120 units) changes the volume by this much.
+constexpr double kWheelVolumeStep = 0.05;
+
+const QString kControlClip = QStringLiteral("Controler");
+// FSCommand name of our own movie; the host looks only at the argument.
+const QString kEndCommand = QStringLiteral("playerEvent");
+const QString kEndArgs = QStringLiteral("onPlayEnd");
+
+bool isBlank(const QString &s) {
+  return s.trimmed().isEmpty();
+}
+
+} // namespace
+
+TShockwaveFlash::TShockwaveFlash(QWidget *parent)
+    : QWidget(parent), m_engine(std::make_unique<media::MediaPlayer>()) {
+  // The control paints every pixel itself: no background erase, no flicker.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::black);
+  setPalette(pal);
+
+  auto *timer = new QElapsedTimer;
+  timer->start();
+  std::shared_ptr<QElapsedTimer> clock(timer);
+  m_ticks = [clock] { return clock->elapsed(); };
+  m_hideTimer.setSingleShot(true);
+  connect(&m_hideTimer, &QTimer::timeout, this, &TShockwaveFlash::updateAutoHide);
+
+  media::MediaPlayer *e = m_engine.get();
+  connect(e, &media::MediaPlayer::opened, this, [this](const media::MediaInfo &info) {
+    m_info = info;
+    m_hasInfo = true;
+    m_errorText.clear();
+    relayout();
+    if (m_wantPlay)
+      m_engine->play();
+    updateBar();
+  });
+  connect(e, &media::MediaPlayer::failed, this, [this](const QString &message) {
+    m_errorText = tr("Cannot play this media");
+    if (!message.isEmpty())
+      m_errorText += QLatin1Char('\n') + message;
+    m_wantPlay = false;
+    update();
+  });
+  connect(e, &media::MediaPlayer::stateChanged, this, [this](media::PlayState s) {
+    m_state = s;
+    updateBar();
+  });
+  connect(e, &media::MediaPlayer::frameChanged, this, [this] { update(m_pictureRect); });
+  connect(e, &media::MediaPlayer::positionChanged, this, [this](int64_t ms) {
+    m_positionMs = ms;
+    updateBar();
+  });
+  connect(e, &media::MediaPlayer::bufferingChanged, this, [this](bool buffering, int percent) {
+    m_buffering = buffering;
+    m_bufferPercent = percent;
+    update(m_pictureRect);
+    updateBar();
+  });
+  connect(e, &media::MediaPlayer::endOfMedia, this, &TShockwaveFlash::handleEnd);
+  relayout();
+}
+
+TShockwaveFlash::~TShockwaveFlash() {
+  // Stop the workers before the widget they report to goes away.
+  m_engine->disconnect(this);
+  m_engine->close();
+}
+
+void TShockwaveFlash::setFlashVars(const QString &value) {
+  m_flashVars = value;
+}
+
+void TShockwaveFlash::setMovie(const QString &value) {
+  if (isBlank(value)) {
+    unload();
+    m_movie = value;
+    return;
+  }
+  flash::ControlBarOptions opts = flash::optionsFromFlashVars(m_flashVars);
+  if (opts.targetClip.isEmpty()) {
+    unload();
+    throw EFlashError("The control bar was given nothing to play (no targetClip in playerOpts)");
+  }
+  unload();
+  m_movie = value;
+  m_options = opts;
+  m_loaded = true;
+  m_autoHide.configure(m_options.playerAutoHide, m_options.hideDelayMs, ticks());
+  relayout();
+  updateAutoHide();
+  startMovie();
+}
+
+void TShockwaveFlash::unload() {
+  ++m_generation;
+  m_engine->close();
+  m_loaded = false;
+  m_opened = false;
+  m_wantPlay = false;
+  m_state = media::PlayState::Idle;
+  m_info = {};
+  m_hasInfo = false;
+  m_positionMs = 0;
+  m_buffering = false;
+  m_bufferPercent = 0;
+  m_errorText.clear();
+  m_pressed = BarPart::None;
+  m_dragMs = -1;
+  m_options = {};
+  m_autoHide.configure(false, 0, ticks());
+  updateAutoHide();
+  relayout();
+  update();
+}
+
+void TShockwaveFlash::startMovie() {
+  if (m_options.autoLoad)
+    openMedia(!m_options.pauseAtFirstFrame);
+  update();
+}
+
+void TShockwaveFlash::openMedia(bool play) {
+  media::OpenOptions o;
+  o.bufferTimeSec = m_options.bufferTimeSec;
+  o.pauseAtFirstFrame = !play;
+  m_opened = true;
+  m_wantPlay = play;
+  m_errorText.clear();
+  m_engine->setVolume(m_volume);
+  m_engine->setMuted(m_muted);
+  m_engine->open(m_options.targetClip, o);
+}
+
+void TShockwaveFlash::Play() {
+  // The movie starts when it is loaded; Play only resumes it after Stop.
+  if (m_loaded && m_opened && m_wantPlay && m_state == media::PlayState::Paused)
+    m_engine->play();
+}
+
+void TShockwaveFlash::Stop() {
+  if (m_loaded && m_opened)
+    m_engine->pause();
+}
+
+void TShockwaveFlash::SetVariable(const QString &name, const QString &value) {
+  m_variables.insert(name, value);
+}
+
+QString TShockwaveFlash::GetVariable(const QString &name) const {
+  return m_variables.value(name);
+}
+
+void TShockwaveFlash::TCallLabel(const QString &target, const QString &label) {
+  if (!m_loaded || target != kControlClip)
+    return;
+  if (label == QLatin1String("play")) {
+    playFromBar();
+  } else if (label == QLatin1String("pause")) {
+    m_wantPlay = false;
+    if (m_opened)
+      m_engine->pause();
+  } else if (label == QLatin1String("stop")) {
+    stopFromBar();
+  } else if (label == QLatin1String("setparam")) {
+    if (auto item = flash::parseOptionItem(GetVariable(QStringLiteral("varValue"))))
+      applyItem(*item);
+  }
+}
+
+void TShockwaveFlash::applyItem(const flash::OptionItem &item) {
+  const QString oldTarget = m_options.targetClip;
+  if (!flash::applyOption(m_options, item))
+    return;
+  if (item.name == QLatin1String("targetClip") && m_options.targetClip != oldTarget) {
+    // A new clip for the running movie: start over with it.
+    ++m_generation;
+    m_engine->close();
+    m_opened = false;
+    m_hasInfo = false;
+    m_info = {};
+    m_positionMs = 0;
+    m_state = media::PlayState::Idle;
+    startMovie();
+  }
+  m_autoHide.configure(m_options.playerAutoHide, m_options.hideDelayMs, ticks());
+  updateAutoHide();
+  relayout();
+  update();
+}
+
+void TShockwaveFlash::playFromBar() {
+  if (!m_loaded)
+    return;
+  if (!m_opened) {
+    openMedia(true);
+    return;
+  }
+  m_wantPlay = true;
+  if (m_state == media::PlayState::Ended)
+    m_engine->seek(0);
+  m_engine->play();
+}
+
+void TShockwaveFlash::stopFromBar() {
+  m_wantPlay = false;
+  if (m_opened)
+    m_engine->stop();
+  m_positionMs = 0;
+  updateBar();
+}
+
+void TShockwaveFlash::togglePlay() {
+  const bool playing =
+      m_state == media::PlayState::Playing || m_state == media::PlayState::Buffering;
+  if (playing || (m_wantPlay && m_state == media::PlayState::Opening)) {
+    m_wantPlay = false;
+    m_engine->pause();
+  } else {
+    playFromBar();
+  }
+  updateBar();
+}
+
+void TShockwaveFlash::seekTo(int64_t ms) {
+  if (!m_opened || !m_info.seekable)
+    return;
+  if (m_info.durationMs > 0)
+    ms = std::min(ms, m_info.durationMs);
+  ms = std::max<int64_t>(ms, 0);
+  m_positionMs = ms;
+  m_engine->seek(ms);
+  updateBar();
+}
+
+void TShockwaveFlash::setVolume(double volume) {
+  m_volume = std::clamp(volume, 0.0, 1.0);
+  if (m_volume > 0.0)
+    m_muted = false;
+  m_engine->setVolume(m_volume);
+  m_engine->setMuted(m_muted);
+  updateBar();
+}
+
+void TShockwaveFlash::toggleMute() {
+  m_muted = !m_muted;
+  m_engine->setMuted(m_muted);
+  updateBar();
+}
+
+void TShockwaveFlash::handleEnd() {
+  if (!m_loaded)
+    return;
+  const uint64_t generation = m_generation;
+  QPointer<TShockwaveFlash> self(this);
+  if (m_options.fscEvent)
+    emit OnFSCommand(kEndCommand, kEndArgs);
+  // The host may have loaded other media, or destroyed us, from inside the event.
+  if (!self || generation != m_generation || !m_loaded)
+    return;
+  if (m_options.autoRewind) {
+    m_wantPlay = true;
+    m_engine->seek(0);
+    m_engine->play();
+  } else {
+    m_wantPlay = false;
+  }
+  updateBar();
+}
+
+int64_t TShockwaveFlash::ticks() const {
+  return m_ticks();
+}
+
+void TShockwaveFlash::setEngineClock(std::shared_ptr<media::Clock> clock) {
+  m_engine->setClock(std::move(clock));
+}
+
+void TShockwaveFlash::setAudioOutputEnabled(bool enabled) {
+  m_engine->setAudioOutputEnabled(enabled);
+}
+
+void TShockwaveFlash::setTickSource(std::function<int64_t()> ticks) {
+  m_ticks = std::move(ticks);
+  m_autoHide.configure(m_options.playerAutoHide, m_options.hideDelayMs, this->ticks());
+  updateAutoHide();
+}
+
+void TShockwaveFlash::updateAutoHide() {
+  const int64_t now = ticks();
+  const bool hidden = m_loaded && m_options.playerOverMovie && m_autoHide.hidden(now);
+  if (hidden != m_barHidden) {
+    m_barHidden = hidden;
+    update(barRect());
+  }
+  if (hidden && m_options.autoHideMouse)
+    setCursor(Qt::BlankCursor);
+  else
+    unsetCursor();
+  const int64_t due = m_autoHide.deadline();
+  if (!hidden && due >= 0 && m_options.playerOverMovie)
+    m_hideTimer.start(int(std::clamp<int64_t>(due - now, 0, 1 << 30)));
+  else
+    m_hideTimer.stop();
+}
+
+void TShockwaveFlash::noteActivity() {
+  m_autoHide.activity(ticks());
+  updateAutoHide();
+}
+
+bool TShockwaveFlash::isBarVisible() const {
+  return m_loaded && !m_barHidden;
+}
+
+QRect TShockwaveFlash::barRect() const {
+  return QRect(0, height() - flash::kBarHeight, width(), flash::kBarHeight);
+}
+
+QSize TShockwaveFlash::pictureShape() const {
+  if (m_hasInfo && m_info.hasVideo && !m_info.videoSize.isEmpty())
+    return m_info.videoSize;
+  return QSize(m_options.videoWidth, m_options.videoHeight);
+}
+
+void TShockwaveFlash::relayout() {
+  const bool longTimes = m_info.durationMs >= 3600 * 1000;
+  m_layout = flash::layoutBar(width(), m_options.minWidth, longTimes);
+  const QRect area = flash::pictureArea(size(), m_options.playerOverMovie);
+  const QRect pic = flash::fitPicture(area, pictureShape(), m_options.keepAspect);
+  if (pic != m_pictureRect) {
+    m_pictureRect = pic;
+    update();
+  }
+  m_engine->setOutputSize(m_pictureRect.size());
+}
+
+flash::BarState TShockwaveFlash::barState() const {
+  flash::BarState s;
+  s.panelColor = m_options.panelColor;
+  s.hasMedia = m_loaded;
+  s.playing = m_state == media::PlayState::Playing || m_state == media::PlayState::Buffering ||
+              (m_wantPlay && m_state == media::PlayState::Opening);
+  s.seekable = m_info.seekable;
+  s.positionMs = m_dragMs >= 0 ? m_dragMs : m_positionMs;
+  s.durationMs = m_info.durationMs;
+  s.showBuffered = m_options.targetClip.startsWith(QLatin1String("http://"));
+  s.bufferedMs = s.showBuffered && m_opened ? m_engine->bufferedMs() : 0;
+  s.volume = m_volume;
+  s.muted = m_muted;
+  s.hover = m_hover;
+  s.pressed = m_pressed;
+  return s;
+}
+
+void TShockwaveFlash::updateBar() {
+  // Position reports come with every frame; repaint the bar only when what it
+  // shows (the time text or a pixel of the seek bar) would change.
+  const flash::BarState s = barState();
+  const int w = std::max(m_layout.seekTrack.width(), 1);
+  auto px = [&](int64_t ms) { return s.durationMs > 0 ? ms * w / s.durationMs : 0; };
+  const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                          .arg(s.playing)
+                          .arg(s.positionMs / 1000)
+                          .arg(px(s.positionMs))
+                          .arg(px(s.bufferedMs))
+                          .arg(s.durationMs)
+                          .arg(int(s.volume * 1000) + (s.muted ? 100000 : 0))
+                          .arg(int(s.hover) * 10 + int(s.pressed))
+                          .arg(s.seekable)
+                          .arg(s.panelColor.rgb());
+  if (key == m_shownBarKey)
+    return;
+  m_shownBarKey = key;
+  update(barRect());
+}
+
+void TShockwaveFlash::paintContent(QPainter &p, const QRect &clip) const {
+  const QRect all = rect();
+  // Black around the picture only; the picture itself covers the rest.
+  const QRegion around = QRegion(all) - QRegion(m_pictureRect);
+  for (const QRect &r : around)
+    if (r.intersects(clip))
+      p.fillRect(r, Qt::black);
+  if (m_pictureRect.intersects(clip)) {
+    const QImage frame = m_loaded && m_opened ? m_engine->currentFrame() : QImage();
+    if (frame.isNull())
+      p.fillRect(m_pictureRect, Qt::black);
+    else if (frame.size() == m_pictureRect.size())
+      p.drawImage(m_pictureRect.topLeft(), frame);
+    else // only for the moment between a resize and the engine's next frame
+      p.drawImage(m_pictureRect, frame);
+  }
+  QString text;
+  if (!m_errorText.isEmpty())
+    text = m_errorText;
+  else if (m_loaded && m_buffering)
+    text = tr("Buffering %1%").arg(m_bufferPercent);
+  if (!text.isEmpty()) {
+    const QRect area = flash::pictureArea(size(), false);
+    QFont f = p.font();
+    f.setPixelSize(13);
+    f.setBold(true);
+    p.setFont(f);
+    const QColor c = flash::barPalette(m_options.panelColor).text;
+    p.setPen(QColor(0, 0, 0, 200));
+    p.drawText(area.translated(1, 1), Qt::AlignCenter | Qt::TextWordWrap, text);
+    p.setPen(c);
+    p.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, text);
+  }
+  if (isBarVisible() || (!m_loaded && !m_options.playerOverMovie)) {
+    const QRect bar = barRect();
+    if (bar.intersects(clip)) {
+      p.save();
+      p.translate(bar.topLeft());
+      p.setClipRect(QRect(0, 0, bar.width(), bar.height()));
+      flash::paintBar(p, m_layout, barState());
+      p.restore();
+    }
+  }
+}
+
+void TShockwaveFlash::paintEvent(QPaintEvent *event) {
+  QPainter p(this);
+  paintContent(p, event->rect());
+}
+
+QImage TShockwaveFlash::renderImage() const {
+  QImage image(size(), QImage::Format_RGB32);
+  image.fill(Qt::black);
+  QPainter p(&image);
+  paintContent(p, rect());
+  return image;
+}
+
+void TShockwaveFlash::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  relayout();
+  m_shownBarKey.clear();
+  update();
+}
+
+BarPart TShockwaveFlash::barPartAt(const QPoint &pos) const {
+  if (!isBarVisible())
+    return BarPart::None;
+  return flash::hitTest(m_layout, pos - barRect().topLeft());
+}
+
+void TShockwaveFlash::updateHover(const QPoint &pos) {
+  const BarPart part = barPartAt(pos);
+  const bool overBar = isBarVisible() && barRect().contains(pos);
+  m_autoHide.setHeld(overBar || m_pressed != BarPart::None, ticks());
+  if (part != m_hover) {
+    m_hover = part;
+    updateBar();
+  }
+}
+
+intptr_t TShockwaveFlash::Perform(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+  TMessage m;
+  m.Msg = msg;
+  m.WParam = wParam;
+  m.LParam = lParam;
+  WndProc(m);
+  return m.Result;
+}
+
+void TShockwaveFlash::WndProc(TMessage &msg) {
+  msg.Result = 0;
+  if (!isMouseMessage(msg.Msg))
+    return;
+  const QPoint pos(lParamX(msg.LParam), lParamY(msg.LParam));
+  const int64_t duration = m_info.durationMs;
+  auto seekFraction = [&](const QPoint &p) {
+    const int x = p.x() - barRect().left();
+    return int64_t(std::llround(flash::trackFraction(m_layout.seekTrack, x) * double(duration)));
+  };
+  auto volumeFraction = [&](const QPoint &p) {
+    return flash::trackFraction(m_layout.volumeTrack, p.x() - barRect().left());
+  };
+  switch (msg.Msg) {
+  case WM_MOUSEMOVE:
+    noteActivity();
+    if (m_pressed == BarPart::Seek && m_dragMs >= 0) {
+      const int64_t ms = seekFraction(pos);
+      if (ms != m_dragMs) {
+        m_dragMs = ms;
+        seekTo(ms);
+      }
+    } else if (m_pressed == BarPart::Volume) {
+      setVolume(volumeFraction(pos));
+    }
+    updateHover(pos);
+    break;
+  case WM_LBUTTONDOWN:
+  case WM_LBUTTONDBLCLK: {
+    setFocus(Qt::MouseFocusReason);
+    noteActivity();
+    const BarPart part = barPartAt(pos);
+    m_pressed = part;
+    if (part == BarPart::Seek && m_opened && m_info.seekable && duration > 0) {
+      m_dragMs = seekFraction(pos);
+      seekTo(m_dragMs);
+    } else if (part == BarPart::Volume) {
+      setVolume(volumeFraction(pos));
+    }
+    updateHover(pos);
+    updateBar();
+    break;
+  }
+  case WM_LBUTTONUP: {
+    const BarPart part = barPartAt(pos);
+    const BarPart pressed = m_pressed;
+    m_pressed = BarPart::None;
+    if (m_dragMs >= 0) {
+      m_dragMs = -1;
+      seekTo(seekFraction(pos));
+    }
+    if (part == pressed && m_loaded) {
+      if (part == BarPart::PlayPause)
+        togglePlay();
+      else if (part == BarPart::Stop)
+        stopFromBar();
+      else if (part == BarPart::Mute)
+        toggleMute();
+    }
+    updateHover(pos);
+    updateBar();
+    break;
+  }
+  case WM_RBUTTONDOWN:
+    if (m_menu)
+      popupOwnMenu(mapToGlobal(pos));
+    break;
+  case WM_MOUSEWHEEL: {
+    const int delta = static_cast<int16_t>((msg.WParam >> 16) & 0xFFFF);
+    if (m_loaded && delta != 0)
+      setVolume((m_muted ? 0.0 : m_volume) + kWheelVolumeStep * delta / 120.0);
+    break;
+  }
+  default:
+    break;
+  }
+}
+
+void TShockwaveFlash::popupOwnMenu(const QPoint &globalPos) {
+  if (!m_ownMenu) {
+    m_ownMenu = new QMenu(this);
+    m_ownMenu->setObjectName(QStringLiteral("PlayerOwnMenu"));
+  }
+  m_ownMenu->clear();
+  const bool playing = barState().playing;
+  QAction *play = m_ownMenu->addAction(playing ? tr("Pause") : tr("Play"));
+  play->setEnabled(m_loaded);
+  connect(play, &QAction::triggered, this, &TShockwaveFlash::togglePlay);
+  QAction *stop = m_ownMenu->addAction(tr("Stop"));
+  stop->setEnabled(m_loaded && m_opened);
+  connect(stop, &QAction::triggered, this, &TShockwaveFlash::stopFromBar);
+  m_ownMenu->addSeparator();
+  QAction *mute = m_ownMenu->addAction(tr("Mute"));
+  mute->setCheckable(true);
+  mute->setChecked(m_muted);
+  connect(mute, &QAction::triggered, this, &TShockwaveFlash::toggleMute);
+  m_ownMenu->popup(globalPos);
+}
+
+void TShockwaveFlash::sendMouse(uint32_t msg, const QMouseEvent *event) {
+  const QPoint p = event->position().toPoint();
+  Perform(msg, keyFlags(event->buttons(), event->modifiers()), makeLParam(p.x(), p.y()));
+}
+
+void TShockwaveFlash::mouseMoveEvent(QMouseEvent *event) {
+  sendMouse(WM_MOUSEMOVE, event);
+}
+
+void TShockwaveFlash::mousePressEvent(QMouseEvent *event) {
+  const Qt::MouseButton b = event->button();
+  const QPoint p = event->position().toPoint();
+  // The second press of a double click arrives as the button's double-click
+  // message instead of a press, as on the system the host was written for; a
+  // third press counts as a first one again.
+  const auto *hints = QGuiApplication::styleHints();
+  const uint64_t t = event->timestamp();
+  const bool dbl = b == m_lastPressButton && !m_lastPressWasDouble &&
+                   t - m_lastPressTime < uint64_t(hints->mouseDoubleClickInterval()) &&
+                   (p - m_lastPressPos).manhattanLength() <= hints->mouseDoubleClickDistance();
+  m_lastPressButton = b;
+  m_lastPressTime = t;
+  m_lastPressPos = p;
+  m_lastPressWasDouble = dbl;
+  uint32_t msg = 0;
+  if (b == Qt::LeftButton)
+    msg = dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+  else if (b == Qt::RightButton)
+    msg = dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN;
+  else if (b == Qt::MiddleButton)
+    msg = dbl ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN;
+  if (msg)
+    sendMouse(msg, event);
+}
+
+void TShockwaveFlash::mouseDoubleClickEvent(QMouseEvent *event) {
+  // Qt follows a real double click's second press with this event at the
+  // same moment; that press has been sent already. A double click that comes
+  // alone (as synthetic input does) stands for the second press itself.
+  const Qt::MouseButton b = event->button();
+  if (b == m_lastPressButton && event->timestamp() == m_lastPressTime)
+    return;
+  m_lastPressButton = b;
+  m_lastPressTime = event->timestamp();
+  m_lastPressPos = event->position().toPoint();
+  m_lastPressWasDouble = true;
+  if (b == Qt::LeftButton)
+    sendMouse(WM_LBUTTONDBLCLK, event);
+  else if (b == Qt::RightButton)
+    sendMouse(WM_RBUTTONDBLCLK, event);
+  else if (b == Qt::MiddleButton)
+    sendMouse(WM_MBUTTONDBLCLK, event);
+}
+
+void TShockwaveFlash::mouseReleaseEvent(QMouseEvent *event) {
+  const Qt::MouseButton b = event->button();
+  if (b == Qt::LeftButton)
+    sendMouse(WM_LBUTTONUP, event);
+  else if (b == Qt::RightButton)
+    sendMouse(WM_RBUTTONUP, event);
+  else if (b == Qt::MiddleButton)
+    sendMouse(WM_MBUTTONUP, event);
+}
+
+void TShockwaveFlash::wheelEvent(QWheelEvent *event) {
+  const int delta = std::clamp(event->angleDelta().y(), -32768, 32767);
+  const uintptr_t wParam =
+      keyFlags(event->buttons(), event->modifiers()) | (uintptr_t(uint16_t(int16_t(delta))) << 16);
+  const QPoint g = event->globalPosition().toPoint();
+  Perform(WM_MOUSEWHEEL, wParam, makeLParam(g.x(), g.y()));
+  event->accept();
+}
+
+void TShockwaveFlash::keyPressEvent(QKeyEvent *event) {
+  if (!m_loaded) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  noteActivity();
+  switch (event->key()) {
+  case Qt::Key_Space:
+    togglePlay();
+    break;
+  case Qt::Key_Left:
+    seekTo((m_dragMs >= 0 ? m_dragMs : m_positionMs) - kKeySeekMs);
+    break;
+  case Qt::Key_Right:
+    seekTo((m_dragMs >= 0 ? m_dragMs : m_positionMs) + kKeySeekMs);
+    break;
+  case Qt::Key_Up:
+    setVolume((m_muted ? 0.0 : m_volume) + kKeyVolumeStep);
+    break;
+  case Qt::Key_Down:
+    setVolume((m_muted ? 0.0 : m_volume) - kKeyVolumeStep);
+    break;
+  default:
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+}
+
+void TShockwaveFlash::leaveEvent(QEvent *event) {
+  QWidget::leaveEvent(event);
+  if (m_hover != BarPart::None) {
+    m_hover = BarPart::None;
+    updateBar();
+  }
+  m_autoHide.setHeld(m_pressed != BarPart::None, ticks());
+}

@@ -1,0 +1,169 @@
+#pragma once
+
+// The player control: a widget with the roles of the embedded player the host
+// was written against (FlashVars, Movie, Menu; Play, Stop, SetVariable,
+// TCallLabel; OnFSCommand). "Loading the movie" starts the native control bar,
+// which plays the media its options name through the engine, answers the clip
+// "Controler" and reports the end of the media.
+
+#include "ControlBar.h"
+#include "MouseMessages.h"
+#include "PlayerLayout.h"
+#include "PlayerOptions.h"
+
+#include <MediaPlayer.h>
+
+#include <QHash>
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+#include <QMenu>
+
+// Raised by the control when a load cannot proceed; what() is UTF-8.
+class EFlashError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+class TShockwaveFlash : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(QString FlashVars READ FlashVars WRITE setFlashVars)
+  Q_PROPERTY(QString Movie READ Movie WRITE setMovie)
+  Q_PROPERTY(bool Menu READ Menu WRITE setMenu)
+
+public:
+  explicit TShockwaveFlash(QWidget *parent = nullptr);
+  ~TShockwaveFlash() override;
+
+  QString FlashVars() const { return m_flashVars; }
+  void setFlashVars(const QString &value);
+  QString Movie() const { return m_movie; }
+  // A blank text unloads; any other text loads the control-bar movie with the
+  // current FlashVars and starts it. Throws EFlashError when the options name
+  // nothing to play.
+  void setMovie(const QString &value);
+  bool Menu() const { return m_menu; }
+  void setMenu(bool value) { m_menu = value; }
+
+  void Play();
+  void Stop();
+  void SetVariable(const QString &name, const QString &value);
+  QString GetVariable(const QString &name) const;
+  void TCallLabel(const QString &target, const QString &label);
+
+  // Sends one message through WndProc, as the system would; returns its result.
+  intptr_t Perform(uint32_t msg, uintptr_t wParam, intptr_t lParam);
+
+  // The current picture with the bar, as large as the control.
+  QImage renderImage() const;
+
+  // Set-up before a load: the engine's clock, and whether it may open a sound
+  // device (tests and benchmarks run silent).
+  void setEngineClock(std::shared_ptr<media::Clock> clock);
+  void setAudioOutputEnabled(bool enabled);
+  // Milliseconds on a monotonic scale, for hiding the bar in full screen.
+  void setTickSource(std::function<int64_t()> ticks);
+  // Re-reads the tick source and hides or shows the bar and the cursor; the
+  // control's own timer calls it when the hide delay runs out.
+  void updateAutoHide();
+
+  const flash::ControlBarOptions &options() const { return m_options; }
+  bool isMovieLoaded() const { return m_loaded; }
+  bool isBarVisible() const;
+  QString errorText() const { return m_errorText; }
+  QRect pictureRect() const { return m_pictureRect; }
+  QRect barRect() const;
+  media::MediaPlayer &engine() { return *m_engine; }
+  QMenu *ownMenu() const { return m_ownMenu; }
+
+signals:
+  void OnFSCommand(const QString &command, const QString &args);
+
+protected:
+  // Every mouse message enters the control's own handling here; a subclass
+  // may watch each one and keep some from it.
+  virtual void WndProc(TMessage &msg);
+
+  void paintEvent(QPaintEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+  void mouseDoubleClickEvent(QMouseEvent *event) override;
+  void wheelEvent(QWheelEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void leaveEvent(QEvent *event) override;
+
+private:
+  void unload();
+  void startMovie();
+  void openMedia(bool play);
+  void applyItem(const flash::OptionItem &item);
+  void togglePlay();
+  void playFromBar();
+  void stopFromBar();
+  void seekTo(int64_t ms);
+  void setVolume(double volume);
+  void toggleMute();
+  void handleEnd();
+  void relayout();
+  void updateBar();
+  void updateHover(const QPoint &pos);
+  void noteActivity();
+  void popupOwnMenu(const QPoint &globalPos);
+  void sendMouse(uint32_t msg, const QMouseEvent *event);
+  int64_t ticks() const;
+  flash::BarState barState() const;
+  void paintContent(QPainter &p, const QRect &clip) const;
+  flash::BarPart barPartAt(const QPoint &pos) const;
+  QSize pictureShape() const;
+
+  // Everything below belongs to the UI thread.
+  std::unique_ptr<media::MediaPlayer> m_engine;
+  QString m_flashVars;
+  QString m_movie;
+  bool m_menu = false;
+  QHash<QString, QString> m_variables;
+  flash::ControlBarOptions m_options;
+
+  bool m_loaded = false;     // the movie runs
+  bool m_opened = false;     // the engine was asked to open the target
+  bool m_wantPlay = false;   // play once the engine has opened
+  uint64_t m_generation = 0; // bumped by every load and unload
+  media::PlayState m_state = media::PlayState::Idle;
+  media::MediaInfo m_info;
+  bool m_hasInfo = false;
+  int64_t m_positionMs = 0;
+  bool m_buffering = false;
+  int m_bufferPercent = 0;
+  QString m_errorText;
+  double m_volume = 1.0;
+  bool m_muted = false;
+
+  flash::BarLayout m_layout;
+  QRect m_pictureRect;
+  flash::BarPart m_hover = flash::BarPart::None;
+  flash::BarPart m_pressed = flash::BarPart::None;
+  int64_t m_dragMs = -1; // where a seek drag points; -1 when none
+  QString m_shownBarKey; // what the bar last showed, to repaint only on change
+
+  // Telling a double click's second press from a first one, as the system does.
+  Qt::MouseButton m_lastPressButton = Qt::NoButton;
+  uint64_t m_lastPressTime = 0;
+  QPoint m_lastPressPos;
+  bool m_lastPressWasDouble = false;
+
+  flash::AutoHide m_autoHide;
+  bool m_barHidden = false;
+  QTimer m_hideTimer;
+  std::function<int64_t()> m_ticks;
+
+  QPointer<QMenu> m_ownMenu;
+};
