@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -22,9 +23,37 @@ class Clock {
 public:
   virtual ~Clock() = default;
   virtual double now() = 0;
+  // Every wait of the engine on this clock's time goes through here: the
+  // engine has nothing to do until `seconds` have passed. Returning false
+  // (the system clock) makes the engine wait that long in real time itself,
+  // waking early when something happens; a test clock moves itself on instead
+  // and returns true, so playback runs as fast as decoding allows.
+  virtual bool skip(double seconds) {
+    (void)seconds;
+    return false;
+  }
 };
 
 std::shared_ptr<Clock> systemClock();
+
+// The clock tests use: time stands still until the engine waits, then jumps
+// to the moment it waits for. A test may also move it on by hand. Thread-safe.
+class TestClock : public Clock {
+public:
+  explicit TestClock(double start = 0.0) : t_(start) {}
+  double now() override { return t_.load(); }
+  bool skip(double seconds) override {
+    advance(seconds);
+    return true;
+  }
+  void advance(double seconds) {
+    if (seconds > 0.0)
+      t_.fetch_add(seconds);
+  }
+
+private:
+  std::atomic<double> t_;
+};
 
 struct MediaInfo {
   int64_t durationMs = 0; // 0 when unknown (live streams)
@@ -71,7 +100,10 @@ public:
   PlayState state() const;
   MediaInfo info() const;
   int64_t positionMs() const;
-  int64_t bufferedMs() const; // how far the demuxer has read, for the seek bar
+  // How far the demuxer has read, for the seek bar: for a stream the time of
+  // the newest packet read; for a local file, where every part is at hand,
+  // the duration.
+  int64_t bufferedMs() const;
   // The newest picture at the output size; null before the first frame.
   QImage currentFrame() const;
 

@@ -1,0 +1,45 @@
+#pragma once
+
+// Sound output: a QAudioSink in pull mode on a thread of its own with an
+// event loop, fed by a callback that the engine fills from its decoded sound.
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QThread;
+class QObject;
+class QAudioSink;
+
+namespace media {
+
+class AudioOutput {
+public:
+  // pull(data, maxBytes, latencySec) fills data with up to maxBytes and
+  // returns how many it wrote; latencySec is how long sound handed over now
+  // waits in the device before it is heard. It runs on the output thread.
+  using Pull = std::function<qint64(char *data, qint64 maxBytes, double latencySec)>;
+  // onLost runs on the output thread when the device stops with an error.
+  AudioOutput(const QAudioDevice &device, const QAudioFormat &format, Pull pull,
+              std::function<void()> onLost);
+  ~AudioOutput();
+  AudioOutput(const AudioOutput &) = delete;
+  AudioOutput &operator=(const AudioOutput &) = delete;
+
+  // Starts the device; false when it could not be opened (no sound then).
+  bool start();
+
+  // The format to ask of device for sound of the given rate and channels: the
+  // same where the device takes it, else the device's own preference, always
+  // as 16-bit or float samples.
+  static QAudioFormat chooseFormat(const QAudioDevice &device, int sampleRate, int channels);
+
+private:
+  struct Private;
+  std::unique_ptr<Private> p;
+};
+
+} // namespace media

@@ -1,0 +1,40 @@
+#include "FrameTiming.h"
+
+#include <algorithm>
+
+namespace media {
+
+FrameDecision decideFrame(double framePts, double nextPts, double clock, bool mustShow) {
+  const double ahead = framePts - clock;
+  if (ahead > kNoSyncThreshold)
+    return {FrameAction::Show, 0.0};
+  if (ahead > kFrameEarlyTolerance)
+    return {FrameAction::Wait, ahead};
+  if (!mustShow && !std::isnan(nextPts) && nextPts - clock <= kFrameEarlyTolerance)
+    return {FrameAction::Drop, 0.0};
+  return {FrameAction::Show, 0.0};
+}
+
+int bufferPercent(double bufferedSec, double goalSec) {
+  if (goalSec <= 0.0)
+    return 100;
+  if (!(bufferedSec > 0.0))
+    return 0;
+  return static_cast<int>(std::clamp(bufferedSec / goalSec * 100.0, 0.0, 100.0));
+}
+
+void compositeOnBlack(QImage &image) {
+  if (image.format() != QImage::Format_ARGB32)
+    image = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = line[x];
+      const int a = qAlpha(p);
+      line[x] = qRgb(qRed(p) * a / 255, qGreen(p) * a / 255, qBlue(p) * a / 255);
+    }
+  }
+  image.reinterpretAsFormat(QImage::Format_RGB32);
+}
+
+} // namespace media
