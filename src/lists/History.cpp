@@ -10,10 +10,12 @@
 namespace lists {
 
 void LoadHistoryMenu(QMenu *MenuPop1, const QString &HistoryFile, const TListMenuClicks &Clicks) {
-  if (!QFileInfo::exists(HistoryFile)) return;
+  if (!QFileInfo::exists(HistoryFile))
+    return;
   tXMLInfoMgr mgr(HistoryFile);
   const IXMLProfileSettingsTypePtr &root = mgr.Root();
-  if (root->Count() == 0) return;
+  if (root->Count() == 0)
+    return;
   // From the last entry up, with Count read afresh: an entry is kept while
   // its position is above Count - 8, which keeps the newest 7 (not 8). Each
   // kept item goes in above the ones before it, so the menu ends in file order.
@@ -44,7 +46,8 @@ void RecordListEntry(QMenu *MenuPop1, const QString &FileName, const QString &Pa
 }
 
 void HistoryClickExecute(QAction *Sender, const TOpenMedia &OpenMedia) {
-  if (!Sender || !OpenMedia) return;
+  if (!Sender || !OpenMedia)
+    return;
   const QString target = ListItemCaption(Sender);
   OpenMedia(target, !IsStreamUrl(target));
 }

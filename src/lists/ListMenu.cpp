@@ -36,10 +36,12 @@ QAction *AddListMenuItem(int Index, QMenu *Parent, const QString &Path, const QS
     item->setSeparator(true);
   } else {
     item->setText(MenuText(caption));
-    if (favorite) item->setStatusTip(Path);
+    if (favorite)
+      item->setStatusTip(Path);
   }
   const TMenuClick click = favorite ? Clicks.FavoriteClick : Clicks.HistoryClick;
-  if (click) QObject::connect(item, &QAction::triggered, item, [click, item] { click(item); });
+  if (click)
+    QObject::connect(item, &QAction::triggered, item, [click, item] { click(item); });
 
   if (Index == items.size() - 1 || Index == items.size())
     Parent->addAction(item);
@@ -74,7 +76,8 @@ void DestroyMenuItem(QMenu *Menu, int Position) {
             .toStdString());
   QAction *item = items.at(Position);
   Menu->removeAction(item);
-  if (item->parent() == Menu) delete item;
+  if (item->parent() == Menu)
+    delete item;
 }
 
 QString ListFilePath(const QString &FileName) {

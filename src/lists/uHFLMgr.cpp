@@ -29,17 +29,22 @@ std::optional<int> ParseWholeNumber(const QString &Text) {
     negative = Text[i] == u'-';
     ++i;
   }
-  if (i == Text.size()) return std::nullopt;
+  if (i == Text.size())
+    return std::nullopt;
   constexpr qint64 kLimit = qint64(std::numeric_limits<int>::max()) + 1;
   qint64 value = 0;
   for (; i < Text.size(); ++i) {
     const char16_t c = Text[i].unicode();
-    if (c < u'0' || c > u'9') return std::nullopt;
+    if (c < u'0' || c > u'9')
+      return std::nullopt;
     value = value * 10 + (c - u'0');
-    if (value > kLimit) return std::nullopt;
+    if (value > kLimit)
+      return std::nullopt;
   }
-  if (negative) value = -value;
-  if (value > std::numeric_limits<int>::max()) return std::nullopt;
+  if (negative)
+    value = -value;
+  if (value > std::numeric_limits<int>::max())
+    return std::nullopt;
   return int(value);
 }
 
@@ -54,7 +59,8 @@ std::optional<char32_t> FirstNonXmlChar(const QString &Text) {
     }
     const bool ok = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
                     (c >= 0xE000 && c <= 0xFFFD);
-    if (!ok) return c;
+    if (!ok)
+      return c;
   }
   return std::nullopt;
 }
@@ -89,12 +95,14 @@ QStringList AttributeOrder(const QDomElement &Element) {
   QStringList rest;
   for (int i = 0; i < attributes.count(); ++i) {
     const QString name = attributes.item(i).nodeName();
-    if (!preferred.contains(name)) rest << name;
+    if (!preferred.contains(name))
+      rest << name;
   }
   rest.sort();
   QStringList order;
   for (const QString &name : preferred)
-    if (Element.hasAttribute(name)) order << name;
+    if (Element.hasAttribute(name))
+      order << name;
   return order + rest;
 }
 
@@ -157,9 +165,11 @@ QByteArray Declaration(const QString &Data) {
       standalone = value;
   }
   QString text = QStringLiteral("<?xml version=\"%1\"").arg(version);
-  if (hasEncoding) text += QStringLiteral(" encoding=\"UTF-8\"");
-  if (!standalone.isEmpty()) text += QStringLiteral(" standalone=\"%1\"").arg(standalone);
-  text += QStringLiteral("?>\n");
+  if (hasEncoding)
+    text += QStringLiteral(" encoding=\"UTF-8\"");
+  if (!standalone.isEmpty())
+    text += QStringLiteral(" standalone=\"%1\"").arg(standalone);
+  text += QStringLiteral("?>"); // the writer breaks the line before the root
   return text.toUtf8();
 }
 
@@ -204,10 +214,12 @@ public:
   }
 
   QString Describe(const QDomElement &Element) {
-    if (Element == Root()) return QStringLiteral("the root");
+    if (Element == Root())
+      return QStringLiteral("the root");
     const auto &entries = Entries();
     const auto it = std::find(entries.begin(), entries.end(), Element);
-    if (it == entries.end()) return QStringLiteral("a deleted entry");
+    if (it == entries.end())
+      return QStringLiteral("a deleted entry");
     return QStringLiteral("entry %1").arg(it - entries.begin());
   }
 
@@ -216,7 +228,8 @@ public:
     if (!Element.hasAttribute(Name))
       throw EListFileError(FileName, subject + QStringLiteral(" is missing"));
     const QString text = Element.attribute(Name);
-    if (text.isEmpty()) throw EListFileError(FileName, subject + QStringLiteral(" is empty"));
+    if (text.isEmpty())
+      throw EListFileError(FileName, subject + QStringLiteral(" is empty"));
     const auto value = ParseWholeNumber(text);
     if (!value)
       throw EListFileError(FileName,
