@@ -496,8 +496,11 @@ intptr_t TShockwaveFlash::Perform(uint32_t msg, uintptr_t wParam, intptr_t lPara
 
 void TShockwaveFlash::WndProc(TMessage &msg) {
   msg.Result = 0;
-  if (!isMouseMessage(msg.Msg))
-    return;
+  if (isMouseMessage(msg.Msg))
+    ControlMouseMessage(msg);
+}
+
+void TShockwaveFlash::ControlMouseMessage(TMessage &msg) {
   const QPoint pos(lParamX(msg.LParam), lParamY(msg.LParam));
   const int64_t duration = m_info.durationMs;
   auto seekFraction = [&](const QPoint &p) {

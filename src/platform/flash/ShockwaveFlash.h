@@ -78,6 +78,8 @@ public:
   bool isMovieLoaded() const { return m_loaded; }
   bool isBarVisible() const;
   QString errorText() const { return m_errorText; }
+  double volume() const { return m_volume; }
+  bool muted() const { return m_muted; }
   QRect pictureRect() const { return m_pictureRect; }
   QRect barRect() const;
   media::MediaPlayer &engine() { return *m_engine; }
@@ -90,6 +92,8 @@ protected:
   // Every mouse message enters the control's own handling here; a subclass
   // may watch each one and keep some from it.
   virtual void WndProc(TMessage &msg);
+  // The control's own answer to a mouse message that WndProc let through.
+  virtual void ControlMouseMessage(TMessage &msg);
 
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;

@@ -1,0 +1,227 @@
+#include "ControlBar.h"
+#include "MouseMessages.h"
+#include "PlayerLayout.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+using namespace flash;
+
+namespace {
+
+std::vector<std::pair<const char *, QRect>> parts(const BarLayout &l) {
+  return {{"playPause", l.playPause}, {"stop", l.stop}, {"seekTrack", l.seekTrack},
+          {"time", l.time},           {"mute", l.mute}, {"volumeTrack", l.volumeTrack}};
+}
+
+TEST(BarLayout, PartsLieInsideTheBarWithoutOverlapAtEveryWidth) {
+  for (int width : {120, 219, 220, 299, 300, 480, 640, 1920}) {
+    for (bool longTimes : {false, true}) {
+      const BarLayout l = layoutBar(width, 0, longTimes);
+      SCOPED_TRACE("width " + std::to_string(width) + (longTimes ? " long" : ""));
+      EXPECT_EQ(l.bar, QRect(0, 0, width, kBarHeight));
+      const auto ps = parts(l);
+      for (size_t i = 0; i < ps.size(); ++i) {
+        if (ps[i].second.isEmpty())
+          continue;
+        EXPECT_TRUE(l.bar.contains(ps[i].second)) << ps[i].first;
+        for (size_t j = i + 1; j < ps.size(); ++j)
+          EXPECT_FALSE(ps[i].second.intersects(ps[j].second))
+              << ps[i].first << " and " << ps[j].first;
+      }
+      // Every width keeps the buttons and the mute switch.
+      EXPECT_FALSE(l.playPause.isEmpty());
+      EXPECT_FALSE(l.stop.isEmpty());
+      EXPECT_FALSE(l.mute.isEmpty());
+    }
+  }
+}
+
+TEST(BarLayout, NarrowWidthsGiveUpVolumeThenTime) {
+  EXPECT_FALSE(layoutBar(640, 0, false).volumeTrack.isEmpty());
+  EXPECT_FALSE(layoutBar(640, 0, false).time.isEmpty());
+  EXPECT_TRUE(layoutBar(260, 0, false).volumeTrack.isEmpty());
+  EXPECT_FALSE(layoutBar(260, 0, false).time.isEmpty());
+  EXPECT_TRUE(layoutBar(200, 0, false).time.isEmpty());
+  EXPECT_FALSE(layoutBar(200, 0, false).seekTrack.isEmpty());
+}
+
+TEST(BarLayout, MinWidthIsTheNarrowestLayout) {
+  const BarLayout narrow = layoutBar(150, 240, false);
+  EXPECT_EQ(narrow.bar.width(), 240);
+  EXPECT_EQ(narrow.seekTrack, layoutBar(240, 0, false).seekTrack);
+  EXPECT_EQ(layoutBar(500, 240, false).bar.width(), 500);
+  // Long times take room from the seek bar.
+  EXPECT_LT(layoutBar(500, 0, true).seekTrack.width(), layoutBar(500, 0, false).seekTrack.width());
+}
+
+TEST(BarHitTest, CentresOfPartsHitThemAndTheGapsHitNothing) {
+  const BarLayout l = layoutBar(640, 0, false);
+  EXPECT_EQ(hitTest(l, l.playPause.center()), BarPart::PlayPause);
+  EXPECT_EQ(hitTest(l, l.stop.center()), BarPart::Stop);
+  EXPECT_EQ(hitTest(l, l.seekTrack.center()), BarPart::Seek);
+  // The seek bar takes clicks a few pixels above and below its groove.
+  EXPECT_EQ(hitTest(l, l.seekTrack.center() + QPoint(0, 8)), BarPart::Seek);
+  EXPECT_EQ(hitTest(l, l.time.center()), BarPart::Time);
+  EXPECT_EQ(hitTest(l, l.mute.center()), BarPart::Mute);
+  EXPECT_EQ(hitTest(l, l.volumeTrack.center()), BarPart::Volume);
+  EXPECT_EQ(hitTest(l, QPoint(l.bar.right(), 1)), BarPart::None);
+  EXPECT_EQ(hitTest(l, QPoint(10, -1)), BarPart::None);
+  EXPECT_EQ(hitTest(l, QPoint(10, kBarHeight)), BarPart::None);
+}
+
+TEST(TrackFraction, RunsFromZeroToOneAndClamps) {
+  const QRect t(100, 10, 201, 5);
+  EXPECT_DOUBLE_EQ(trackFraction(t, 100), 0.0);
+  EXPECT_DOUBLE_EQ(trackFraction(t, 200), 0.5);
+  EXPECT_DOUBLE_EQ(trackFraction(t, 300), 1.0);
+  EXPECT_DOUBLE_EQ(trackFraction(t, 20), 0.0);
+  EXPECT_DOUBLE_EQ(trackFraction(t, 900), 1.0);
+  EXPECT_DOUBLE_EQ(trackFraction(QRect(), 5), 0.0);
+}
+
+TEST(FormatTime, MinutesBelowAnHourAndHoursFromThere) {
+  const std::pair<int64_t, const char *> rows[] = {
+      {0, "0:00"},        {999, "0:00"},        {1000, "0:01"},
+      {59999, "0:59"},    {60000, "1:00"},      {600000, "10:00"},
+      {3599999, "59:59"}, {3600000, "1:00:00"}, {36061000, "10:01:01"},
+      {-5000, "0:00"},
+  };
+  for (const auto &[ms, text] : rows)
+    EXPECT_EQ(formatTime(ms).toStdString(), text) << ms << " ms";
+}
+
+// The bar takes its look from the panel colour: a dark body of that hue.
+TEST(BarPainting, BodyIsADarkShadeOfThePanelColour) {
+  const BarLayout l = layoutBar(400, 0, false);
+  for (const QColor &panel : {QColor(255, 0, 0), QColor(0, 0, 255), QColor(204, 222, 242)}) {
+    QImage img(l.bar.size(), QImage::Format_RGB32);
+    img.fill(Qt::green);
+    QPainter p(&img);
+    BarState s;
+    s.panelColor = panel;
+    s.hasMedia = true;
+    paintBar(p, l, s);
+    p.end();
+    // A spot of plain body between the seek bar and the time text.
+    const QColor body = img.pixelColor(l.time.left() - 4, kBarHeight - 4);
+    SCOPED_TRACE(panel.name().toStdString());
+    EXPECT_LT(body.lightness(), 90);
+    EXPECT_GT(body.lightness(), 3);
+    if (panel.red() > panel.blue())
+      EXPECT_GT(body.red(), body.blue());
+    else
+      EXPECT_GT(body.blue(), body.red());
+    // No pixel of the bar is left unpainted.
+    bool untouched = false;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        untouched |= img.pixel(x, y) == QColor(Qt::green).rgb();
+    EXPECT_FALSE(untouched);
+  }
+}
+
+TEST(BarPainting, PlayedPartOfTheSeekBarIsLitInTheAccent) {
+  const BarLayout l = layoutBar(400, 0, false);
+  QImage img(l.bar.size(), QImage::Format_RGB32);
+  QPainter p(&img);
+  BarState s;
+  s.panelColor = QColor(255, 140, 0);
+  s.hasMedia = true;
+  s.durationMs = 10000;
+  s.positionMs = 5000;
+  paintBar(p, l, s);
+  p.end();
+  const int y = l.seekTrack.center().y();
+  const QColor played = img.pixelColor(l.seekTrack.left() + l.seekTrack.width() / 4, y);
+  const QColor ahead = img.pixelColor(l.seekTrack.left() + l.seekTrack.width() * 3 / 4, y);
+  EXPECT_GT(played.lightness(), ahead.lightness() + 60);
+}
+
+struct FitCase {
+  const char *name;
+  QRect area;
+  QSize picture;
+  bool keep;
+  QRect expected;
+};
+
+void PrintTo(const FitCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+class PictureFit : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(PictureFit, ShowsAllKeepingTheShape) {
+  EXPECT_EQ(fitPicture(GetParam().area, GetParam().picture, GetParam().keep), GetParam().expected);
+}
+
+const FitCase kFits[] = {
+    {"SameShape", QRect(0, 0, 640, 480), QSize(320, 240), true, QRect(0, 0, 640, 480)},
+    {"WiderArea", QRect(0, 0, 800, 400), QSize(320, 240), true, QRect(133, 0, 533, 400)},
+    {"TallerArea", QRect(0, 0, 640, 480), QSize(320, 120), true, QRect(0, 120, 640, 240)},
+    {"Stretch", QRect(0, 0, 800, 400), QSize(320, 240), false, QRect(0, 0, 800, 400)},
+    {"UnknownShape", QRect(0, 0, 800, 400), QSize(0, 0), true, QRect(0, 0, 800, 400)},
+    {"ZeroWidthShape", QRect(0, 0, 800, 400), QSize(0, 240), true, QRect(0, 0, 800, 400)},
+    {"FullScreen169", QRect(0, 0, 1920, 1080), QSize(640, 360), true, QRect(0, 0, 1920, 1080)},
+    {"EmptyArea", QRect(0, 0, 0, 0), QSize(320, 240), true, QRect(0, 0, 0, 0)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, PictureFit, ::testing::ValuesIn(kFits),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST(PictureArea, AboveTheBarOrTheWholeControl) {
+  EXPECT_EQ(pictureArea(QSize(640, 517), false), QRect(0, 0, 640, 480));
+  EXPECT_EQ(pictureArea(QSize(640, 517), true), QRect(0, 0, 640, 517));
+  EXPECT_EQ(pictureArea(QSize(100, 20), false), QRect(0, 0, 100, 0));
+}
+
+TEST(AutoHide, HidesAfterTheDelayWithoutMovementAndNotWhileHeld) {
+  AutoHide h;
+  EXPECT_FALSE(h.hidden(1'000'000)); // off until configured
+  h.configure(true, 8000, 1000);
+  EXPECT_EQ(h.deadline(), 9000);
+  EXPECT_FALSE(h.hidden(8999));
+  EXPECT_TRUE(h.hidden(9000));
+  h.activity(9500); // the mouse moves: shown again, a new delay starts
+  EXPECT_FALSE(h.hidden(9500));
+  EXPECT_EQ(h.deadline(), 17500);
+  h.setHeld(true, 10000); // the pointer rests on the bar
+  EXPECT_FALSE(h.hidden(100000));
+  EXPECT_EQ(h.deadline(), -1);
+  h.setHeld(false, 100000); // leaving it starts the delay anew
+  EXPECT_FALSE(h.hidden(107999));
+  EXPECT_TRUE(h.hidden(108000));
+  h.configure(false, 8000, 0);
+  EXPECT_FALSE(h.hidden(1'000'000));
+}
+
+TEST(MouseMessages, PositionsAreSigned16BitWords) {
+  const std::pair<int, int> rows[] = {{0, 0}, {320, 240}, {-1, -1}, {-200, 5}, {32767, -32768}};
+  for (const auto &[x, y] : rows) {
+    const intptr_t l = makeLParam(x, y);
+    EXPECT_EQ(lParamX(l), x);
+    EXPECT_EQ(lParamY(l), y);
+  }
+  EXPECT_EQ(makeLParam(1, 2), intptr_t(0x00020001));
+  EXPECT_EQ(lParamX(0xFFFF), -1);
+}
+
+TEST(MouseMessages, KeyFlagsCarryButtonsAndModifiers) {
+  EXPECT_EQ(keyFlags(Qt::LeftButton, Qt::NoModifier), MK_LBUTTON);
+  EXPECT_EQ(keyFlags(Qt::RightButton | Qt::MiddleButton, Qt::ShiftModifier | Qt::ControlModifier),
+            MK_RBUTTON | MK_MBUTTON | MK_SHIFT | MK_CONTROL);
+  EXPECT_EQ(shiftFromKeyFlags(MK_SHIFT | MK_LBUTTON), Qt::KeyboardModifiers(Qt::ShiftModifier));
+  EXPECT_EQ(shiftFromKeyFlags(MK_CONTROL), Qt::KeyboardModifiers(Qt::ControlModifier));
+  EXPECT_EQ(buttonsFromKeyFlags(MK_LBUTTON | MK_MBUTTON), Qt::LeftButton | Qt::MiddleButton);
+  EXPECT_TRUE(isMouseMessage(WM_MOUSEMOVE));
+  EXPECT_TRUE(isMouseMessage(WM_MOUSEWHEEL));
+  EXPECT_FALSE(isMouseMessage(0x1FF));
+  EXPECT_FALSE(isMouseMessage(0x20B));
+}
+
+} // namespace
