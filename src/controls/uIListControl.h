@@ -1,0 +1,396 @@
+#pragma once
+
+// The controls' own list: rows of equal height with single or multiple
+// selection, an embedded scroll bar, animated scrolling, selecting by dragging
+// with automatic scrolling at the edges, an accelerated wheel and the usual
+// keys. TIListControl knows only the number of rows and draws none of them;
+// TIGUIListControl gives it a frame, row backgrounds and a bar painter in one
+// of three styles; TIListBox owns the strings and writes them.
+//
+// Only the rows on screen are ever drawn, and the control keeps no per-row data
+// but one selection bit, so a million rows cost what a hundred do.
+
+#include "ControlTimer.h"
+#include "ControlTypes.h"
+#include "SysColors.h"
+#include "uIScrollBar.h"
+
+#include <QImage>
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace ov {
+
+class TIListControl;
+
+enum TListItemState : std::uint8_t {
+  isActive = 0,
+  isSelected = 1,
+  isDown = 2,
+  isUp = 3,
+  isDisabled = 4,
+  isFocused = 5
+};
+// A set of TListItemState, bit n for state n.
+using TListItemStates = std::uint8_t;
+constexpr TListItemStates StateBit(TListItemState s) {
+  return TListItemStates(1u << s);
+}
+constexpr bool HasState(TListItemStates set, TListItemState s) {
+  return (set & StateBit(s)) != 0;
+}
+
+using TListItemEvent = std::function<void(QObject *Sender, int Index)>;
+using TListItemDrawEvent =
+    std::function<void(QPainter &Cav, int Index, const TRect &R, TListItemStates State)>;
+// Blocks the caller for the given milliseconds (the scroll animation's pause).
+using TPauseFunc = std::function<void(int Ms)>;
+
+// One selection bit per row.
+class TSelectList {
+public:
+  int Size() const { return int(FBits.size()); }
+  void SetSize(int Value) { FBits.resize(Value < 0 ? 0 : std::size_t(Value), false); }
+  bool Bits(int i) const { return i >= 0 && i < Size() && FBits[std::size_t(i)]; }
+  void SetBits(int i, bool v) {
+    if (i >= 0 && i < Size())
+      FBits[std::size_t(i)] = v;
+  }
+  void Toggle(int i) { SetBits(i, !Bits(i)); }
+  void Select(int i) { SetBits(i, true); }
+  void Deselect(int i) { SetBits(i, false); }
+  void DeselectAll();
+  void SelectRange(int a, int b) { SetRange(a, b, true); }
+  void DeselectRange(int a, int b) { SetRange(a, b, false); }
+  int SelectedCount() const;
+
+  // Row moves keep each bit with its row.
+  void RemoveAt(int i);
+  void InsertAt(int i, bool v);
+  void MoveBit(int From, int To);
+
+  friend bool operator==(const TSelectList &, const TSelectList &) = default;
+
+private:
+  void SetRange(int a, int b, bool v);
+  std::vector<bool> FBits;
+};
+
+// Geometry of the rows: a pure value so the rules can be checked directly.
+struct TListGeometry {
+  TRect ListRect;
+  int ItemHeight = 14;
+  int TopIndex = 0;
+  int Count = 0;
+
+  int ListHeight() const { return ListRect.Bottom - ListRect.Top; }
+  int FullRows() const { return ListHeight() / ItemHeight; }
+  bool HasPartialRow() const { return ListHeight() % ItemHeight > 0; }
+  int VisibleRows() const { return FullRows() + (HasPartialRow() ? 1 : 0); }
+  TRect ItemRect(int i) const;
+  bool IsVisible(int i) const {
+    return i >= TopIndex && (i - TopIndex) * ItemHeight < ListHeight();
+  }
+  int ItemAtY(int y) const;
+  int ItemAtPos(int x, int y) const;
+};
+
+// Auto-scroll zone of a drag at y: 0 inside; 1..3 below, 4..6 above the list.
+int DragZoneAt(const TRect &ListRect, int y);
+// Milliseconds between auto-scroll steps in a zone, 0 for none.
+int DragZoneInterval(int Zone);
+
+// The scroll animation over n pixels: pause per frame, step, frame count, and
+// the buffer shift of each frame in the order shown.
+struct TScrollAnimation {
+  int Pause = 0;
+  double Step = 0;
+  int Frames = 0;
+  std::vector<int> Shifts;
+};
+TScrollAnimation PlanScrollAnimation(int n, bool Down);
+
+// The strings of a TIListBox; tells its control about every change.
+class TIListControlString {
+public:
+  explicit TIListControlString(TIListControl *ListBox) : FListBox(ListBox) {}
+
+  int Count() const { return int(FStrings.size()); }
+  QString Strings(int Index) const;
+  QString operator[](int Index) const { return Strings(Index); }
+  QObject *Objects(int Index) const;
+  const QStringList &List() const { return FStrings; }
+
+  void Put(int Index, const QString &S);
+  int Add(const QString &S) { return AddObject(S, nullptr); }
+  int AddObject(const QString &S, QObject *Obj);
+  void Insert(int Index, const QString &S) { InsertObject(Index, S, nullptr); }
+  void InsertObject(int Index, const QString &S, QObject *Obj);
+  void Delete(int Index);
+  void Clear();
+  void Move(int CurIndex, int NewIndex);
+  // Not reported: the owner repaints after an exchange.
+  void Exchange(int Index1, int Index2);
+  // Lines separated by line breaks; the control goes back to its first row.
+  void SetTextStr(const QString &Text);
+  QString Text() const;
+  void Assign(const QStringList &Strings);
+
+private:
+  void CheckIndex(int Index) const;
+
+  QStringList FStrings;
+  QList<QObject *> FObjects;
+  bool FMoving = false;
+  TIListControl *FListBox;
+};
+
+class TIListControl : public QWidget {
+  Q_OBJECT
+public:
+  explicit TIListControl(QWidget *AOwner = nullptr);
+  ~TIListControl() override;
+
+  int Count() const { return FCount; }
+  int ItemIndex() const { return FItemIndex; }
+  void SetItemIndex(int Value);
+  int TopIndex() const { return FTopIndex; }
+  void SetTopIndex(int Value);
+  int ItemHeight() const { return FItemHeight; }
+  // Raises std::invalid_argument below 1.
+  virtual void SetItemHeight(int Value);
+  bool MultiSelect() const { return FMultiSelect; }
+  void SetMultiSelect(bool Value) { FMultiSelect = Value; }
+  int ActiveItem() const { return FActiveItem; }
+  void SetActiveItem(int Value) { FActiveItem = Value; }
+  bool OwnerDraw() const { return FOwnerDraw; }
+  virtual void SetOwnerDraw(bool Value);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value);
+  bool Selected(int Index) const { return Index >= 0 && Index < FCount && FSelection.Bits(Index); }
+  // Repaints the control.
+  void Refresh() { update(); }
+
+  TListItemEvent OnItemClick;
+  TListItemEvent OnItemDlbClick;
+  TListItemDrawEvent OnItemDraw;
+  TNotifyEvent OnClick;
+  TNotifyEvent OnDblClick;
+  TMouseEvent OnMouseDown;
+  TMouseEvent OnMouseUp;
+  TMouseMoveEvent OnMouseMove;
+  TKeyEvent OnKeyDown;
+  TKeyEvent OnKeyUp;
+
+  // Test and owner hooks: where timers come from, and how the animation waits.
+  void SetTimerFactory(TTimerFactory Value);
+  TPauseFunc PauseFunc;
+
+  // Derived values and state.
+  TListGeometry Geometry() const { return {FListRect, FItemHeight, FTopIndex, FCount}; }
+  TRect ListRect() const { return FListRect; }
+  int FullRows() const { return Geometry().FullRows(); }
+  bool HasPartialRow() const { return Geometry().HasPartialRow(); }
+  int VisibleRows() const { return Geometry().VisibleRows(); }
+  TRect ItemRect(int i) const { return Geometry().ItemRect(i); }
+  bool IsVisible(int i) const { return Geometry().IsVisible(i); }
+  int ItemAtY(int y) const { return Geometry().ItemAtY(y); }
+  virtual int ItemAtPos(int X, int Y) const { return Geometry().ItemAtPos(X, Y); }
+  int Anchor() const { return FAnchor; }
+  int HotIndex() const { return FHotIndex; }
+  int FocusIndex() const { return FFocusIndex; }
+  int DragZone() const { return FDragZone; }
+  int WheelCount() const { return FWheelCount; }
+  bool WheelTimerOn() const { return FWheelTimerOn; }
+  int KeyScroll() const { return FKeyScroll; }
+  bool MouseIsDown() const { return FMouseDown; }
+  const TSelectList &Selection() const { return FSelection; }
+  TIScrollBar *ScrollBar() const { return FScrollBar; }
+
+  // The whole face as it would be painted now.
+  QImage RenderImage();
+
+  // Row changes, reported by the string list.
+  virtual void ItemAdded();
+  virtual void ItemDeleted(int Index);
+  virtual void ItemInserted(int Index);
+  virtual void ItemMoved(int CurIndex, int NewIndex);
+  virtual void ItemChanged(int Index);
+  void ClearItems();
+
+  void ScrollIntoView(int Index);
+  void UpdateLayout();
+
+protected:
+  virtual void DrawItem(QPainter &Canvas, int Index, const TRect &Rect, TListItemStates State);
+  virtual void HotItemEnter(int) {}
+  virtual void HotItemLeave(int) {}
+  virtual void ItemMouseDown(int) {}
+  virtual void ItemMouseUp(int) {}
+  virtual void AdjustListRect(TRect &) {}
+  virtual void ItemClick(int Index);
+  // The frame and the list area; the scroll bar is painted after it.
+  virtual void Paint(QPainter &Canvas);
+  bool Locked() const { return FLocked; }
+  // What a resize does: layout, the bar's page, the top row, the bar's page step.
+  void HandleResize();
+
+  void paintEvent(QPaintEvent *) override;
+  void resizeEvent(QResizeEvent *) override;
+  void mousePressEvent(QMouseEvent *e) override;
+  void mouseMoveEvent(QMouseEvent *e) override;
+  void mouseReleaseEvent(QMouseEvent *e) override;
+  void mouseDoubleClickEvent(QMouseEvent *e) override;
+  void wheelEvent(QWheelEvent *e) override;
+  void keyPressEvent(QKeyEvent *e) override;
+  void keyReleaseEvent(QKeyEvent *e) override;
+  void focusInEvent(QFocusEvent *e) override;
+  void focusOutEvent(QFocusEvent *e) override;
+  void changeEvent(QEvent *e) override;
+  void leaveEvent(QEvent *e) override;
+
+public:
+  // Input in control coordinates, as the events deliver it.
+  void MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void MouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
+  void MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void DblClick();
+  void KeyDown(int &Key, Qt::KeyboardModifiers Shift);
+  void KeyUp(int &Key, Qt::KeyboardModifiers Shift);
+  // One wheel notch; a negative delta scrolls down.
+  void MouseWheel(int Delta);
+
+private:
+  void SetCount(int Value);
+  void FixTopIndex();
+  void SetAnchor(int Value);
+  void SetDragZone(int Zone);
+  void DragZoneTick();
+  void WheelTick();
+  void ScrollBarScroll(TIScrollBar *Sender, bool StartChange, TIScrollCode Code, TScrollMode Mode,
+                       int ChangeValue);
+  void DragSelectTo(int Row);
+  void SmoothScroll(int Delta);
+  void DrawRows(int From, int To);
+  void Animate(int Pixels, bool Down);
+  void ComposeRows(QPainter &Canvas, int From, int To, int Top);
+  TListItemStates RowState(int i) const;
+  void PaintRow(QPainter &Canvas, int i, const TRect &R, TListItemStates State);
+  void MoveToTarget(int Target, int Direction);
+  void KeyScrollTo(int Target);
+  void KeySelect(bool AllowShiftRange, bool Shift);
+  void AskScroll(TScrollMode Mode, bool StartChange, int Rows);
+  TControlTimer *EnsureTimer(std::unique_ptr<TControlTimer> &Timer, void (TIListControl::*Tick)());
+
+  QImage FBuffer;
+  int FKeyScroll = 0;
+  int FDragZone = 0;
+  bool FWheelTimerOn = false;
+  int FWheelCount = 0;
+  int FWheelAccum = 0;
+  int FActiveItem = -1;
+  int FAnchor = 0;
+  int FLastDragIndex = 0;
+  bool FDragDeselect = false;
+  Qt::KeyboardModifiers FDownShift;
+  TSelectList FSavedSelection;
+  TSelectList FSelection;
+  bool FMouseDown = false;
+  bool FLeftClickPending = false;
+  int FHotIndex = 0;
+  TIScrollBar *FScrollBar;
+  bool FBarCaptured = false;
+  int FCount = 0;
+  int FItemIndex = -1;
+  int FFocusIndex = -1;
+  int FTopIndex = 0;
+  bool FMultiSelect = false;
+  bool FLocked = false;
+  int FItemHeight = 14;
+  TRect FListRect;
+  bool FOwnerDraw = false;
+  TColor FColor = SysColor::Window;
+  // While the scroll animation runs, the list area shows FBuffer shifted by this.
+  int FAnimShift = -1;
+  TTimerFactory FTimerFactory;
+  std::unique_ptr<TControlTimer> FWheelTimer; // the 80 ms wheel acceleration window
+  std::unique_ptr<TControlTimer> FDragTimer;  // the drag zones' auto-scroll
+};
+
+enum TListControlGUI { lcgLowered = 0, lcgFlat = 1, lcgIintaglio = 2 };
+
+class TIGUIListControl : public TIListControl {
+  Q_OBJECT
+public:
+  explicit TIGUIListControl(QWidget *AOwner = nullptr);
+  ~TIGUIListControl() override;
+
+  TColor LowBrightColor() const { return FLowBrightColor; }
+  void SetLowBrightColor(TColor v) { FLowBrightColor = v; }
+  TColor LowDarkColor() const { return FLowDarkColor; }
+  void SetLowDarkColor(TColor v) { FLowDarkColor = v; }
+  TColor LowItemColor() const { return FLowItemColor; }
+  void SetLowItemColor(TColor v) { FLowItemColor = v; }
+  TColor LowSelectedColor() const { return FLowSelectedColor; }
+  void SetLowSelectedColor(TColor v) { FLowSelectedColor = v; }
+  TListControlGUI GUIStyle() const { return FGUIStyle; }
+  virtual void SetGUIStyle(TListControlGUI Value);
+
+  // The style's painter of the embedded bar's parts.
+  void DrawScrollBar(QPainter &Cav, TDrawScrollBar Typ, const TRect &R, TButtonState State);
+
+protected:
+  void Paint(QPainter &Canvas) override;
+  void DrawItem(QPainter &Canvas, int Index, const TRect &Rect, TListItemStates State) override;
+  void AdjustListRect(TRect &Rect) override;
+
+  TColor FLowBrightColor = RGBToColor(79, 79, 79);
+  TColor FLowDarkColor = RGBToColor(31, 31, 31);
+  TColor FLowItemColor = RGBToColor(64, 64, 64);
+  TColor FLowSelectedColor = RGBToColor(50, 50, 50);
+  TListControlGUI FGUIStyle = lcgFlat;
+};
+
+class TIListBox : public TIGUIListControl {
+  Q_OBJECT
+public:
+  explicit TIListBox(QWidget *AOwner = nullptr);
+  ~TIListBox() override;
+
+  TIListControlString &Items() { return FItems; }
+  const TIListControlString &Items() const { return FItems; }
+  // Copies the strings in and goes back to the first row.
+  void SetItems(const QStringList &Value);
+  void SetItems(const TIListControlString &Value);
+
+  bool AutoItemHeight() const { return FAutoItemHeight; }
+  void SetAutoItemHeight(bool Value);
+  void SetGUIStyle(TListControlGUI Value) override;
+  void SetOwnerDraw(bool Value) override;
+  TScrollDrawEvent OnDrawScrollBar() const { return ScrollBar()->OnDrawControl; }
+  void SetOnDrawScrollBar(TScrollDrawEvent Value) { ScrollBar()->OnDrawControl = std::move(Value); }
+  // The font's colour (the text of rows).
+  TColor FontColor() const { return FFontColor; }
+  void SetFontColor(TColor Value);
+
+  // Row height from the font: the height of "H", plus 4 in the lowered and flat
+  // styles. Only while AutoItemHeight is on and the control is showing.
+  void MeasureItemHeight();
+
+protected:
+  void DrawItem(QPainter &Canvas, int Index, const TRect &Rect, TListItemStates State) override;
+  void showEvent(QShowEvent *e) override;
+  void changeEvent(QEvent *e) override;
+
+private:
+  bool FAutoItemHeight = true;
+  TColor FFontColor = SysColor::WindowText;
+  TIListControlString FItems;
+};
+
+} // namespace ov
