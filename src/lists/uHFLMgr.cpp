@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QRegularExpression>
-#include <QTextStream>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -133,15 +132,8 @@ void WriteNode(QXmlStreamWriter &Writer, const QDomNode &Node) {
   case QDomNode::EntityReferenceNode:
     Writer.writeEntityReference(Node.nodeName());
     break;
-  case QDomNode::DocumentTypeNode: {
-    QString text;
-    QTextStream stream(&text);
-    Node.save(stream, 0);
-    stream.flush();
-    Writer.writeDTD(text.trimmed());
-    break;
-  }
-  default: // attributes, entities and notations live inside the nodes above
+  default: // attributes, entities and notations live inside the nodes above; the
+           // document type is written by XML()
     break;
   }
 }
@@ -171,6 +163,19 @@ QByteArray Declaration(const QString &Data) {
     text += QStringLiteral(" standalone=\"%1\"").arg(standalone);
   text += QStringLiteral("?>"); // the writer breaks the line before the root
   return text.toUtf8();
+}
+
+// The document type declaration as read. QDom keeps it out of the document's
+// children, and its own writer drops the internal subset.
+QString DocumentType(const QDomDocumentType &Type) {
+  QString text = QStringLiteral("<!DOCTYPE ") + Type.name();
+  if (!Type.publicId().isEmpty())
+    text += QStringLiteral(" PUBLIC \"%1\" \"%2\"").arg(Type.publicId(), Type.systemId());
+  else if (!Type.systemId().isEmpty())
+    text += QStringLiteral(" SYSTEM \"%1\"").arg(Type.systemId());
+  if (!Type.internalSubset().isEmpty())
+    text += QStringLiteral(" [") + Type.internalSubset() + QStringLiteral("]");
+  return text + QStringLiteral(">");
 }
 
 } // namespace
@@ -323,12 +328,16 @@ QByteArray TXMLProfileSettingsType::XML() const {
   QXmlStreamWriter writer(&buffer);
   writer.setAutoFormatting(true);
   writer.setAutoFormattingIndent(1);
-  for (QDomNode node = FDocument->Doc.firstChild(); !node.isNull(); node = node.nextSibling()) {
-    if (node.isProcessingInstruction() && node.nodeName() == u"xml")
-      buffer.write(Declaration(node.nodeValue()));
-    else
-      WriteNode(writer, node);
+  QDomNode node = FDocument->Doc.firstChild();
+  if (node.isProcessingInstruction() && node.nodeName() == u"xml") {
+    buffer.write(Declaration(node.nodeValue()));
+    node = node.nextSibling();
   }
+  const QDomDocumentType doctype = FDocument->Doc.doctype();
+  if (!doctype.isNull() && !doctype.name().isEmpty())
+    writer.writeDTD(DocumentType(doctype));
+  for (; !node.isNull(); node = node.nextSibling())
+    WriteNode(writer, node);
   writer.writeEndDocument();
   if (writer.hasError())
     throw EListFileError(FDocument->FileName,

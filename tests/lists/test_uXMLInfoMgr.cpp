@@ -238,6 +238,28 @@ TEST_F(ListFile, OtherRootChildrenSurviveAndAreNotCounted) {
             QStringLiteral("x"));
 }
 
+// The document type with its internal subset is kept too; entities were
+// expanded on reading, so the entries read the same after the cycle.
+TEST_F(ListFile, DocumentTypeSurvivesACycle) {
+  WriteBytes(Path, "<?xml version=\"1.0\"?>\n"
+                   "<!DOCTYPE ProfileSettings [<!ENTITY dir \"/media/films\">]>\n"
+                   "<ProfileSettings MaxID=\"0\"><Profile ID=\"0\" filename=\"&dir;/a.flv\"/>"
+                   "</ProfileSettings>\n");
+  {
+    tXMLInfoMgr mgr(Path);
+    EXPECT_EQ(mgr.Root()->Profile(0)->Filename(), QStringLiteral("/media/films/a.flv"));
+    mgr.AddProfile(QStringLiteral("/b.flv"), kNoTitle, true);
+    mgr.Save();
+  }
+  QDomDocument doc;
+  ASSERT_TRUE(doc.setContent(ReadBytes(Path)));
+  EXPECT_EQ(doc.doctype().name(), QStringLiteral("ProfileSettings"));
+  EXPECT_TRUE(doc.doctype().internalSubset().contains(QStringLiteral("<!ENTITY dir")));
+  EXPECT_EQ(
+      ParseList(ReadBytes(Path)),
+      (ListState{"1", {{"0", "/media/films/a.flv", std::nullopt}, {"1", "/b.flv", std::nullopt}}}));
+}
+
 TEST_F(ListFile, DestroyingWithoutSaveLeavesTheFileAsItWas) {
   WriteBytes(Path, "<?xml version=\"1.0\"?>\n<ProfileSettings MaxID=\"0\">"
                    "<Profile ID=\"0\" filename=\"/a.flv\"/></ProfileSettings>");
