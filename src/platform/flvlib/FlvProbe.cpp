@@ -56,6 +56,18 @@ bool AsInt(const MetaData::Number &n, double scale, int32_t &out) {
   return true;
 }
 
+// A metadata number that gives a positive record integer.
+bool UsableInt(const MetaData::Number &n, double scale = 1) {
+  int32_t v;
+  return Positive(n) && AsInt(n, scale, v) && v > 0;
+}
+
+// The metadata's value when it is usable, else what the tags said.
+int32_t MetaOr(const MetaData::Number &n, double scale, int32_t fromTags) {
+  int32_t v;
+  return UsableInt(n, scale) && AsInt(n, scale, v) ? v : fromTags;
+}
+
 int32_t ClampInt(double v) {
   if (!std::isfinite(v) || v <= 0)
     return 0;
@@ -203,22 +215,23 @@ private:
   bool missing() const {
     if (!Positive(meta_.duration))
       return true;
+    int32_t id;
     if (hasVideo()) {
-      if (!meta_.videoCodecId.present && !video_.seen)
+      if (!AsInt(meta_.videoCodecId, 1, id) && !video_.seen)
         return true;
-      if (!(Positive(meta_.width) && Positive(meta_.height)) && !video_.sizeDone())
+      if (!(UsableInt(meta_.width) && UsableInt(meta_.height)) && !video_.sizeDone())
         return true;
-      if (!Positive(meta_.frameRate) || !Positive(meta_.videoDataRate))
+      if (!Positive(meta_.frameRate) || !UsableInt(meta_.videoDataRate, 1000))
         return true;
     }
     if (hasAudio()) {
-      if (!meta_.audioCodecId.present && !audio_.seen)
+      if (!AsInt(meta_.audioCodecId, 1, id) && !audio_.seen)
         return true;
-      const bool paramsFromMeta =
-          Positive(meta_.audioSampleRate) && Positive(meta_.audioSampleSize) && meta_.stereoPresent;
+      const bool paramsFromMeta = UsableInt(meta_.audioSampleRate) &&
+                                  UsableInt(meta_.audioSampleSize) && meta_.stereoPresent;
       if (!paramsFromMeta && !audio_.paramsDone())
         return true;
-      if (!Positive(meta_.audioDataRate))
+      if (!UsableInt(meta_.audioDataRate, 1000))
         return true;
     }
     return false;
@@ -240,8 +253,8 @@ private:
 
     int32_t v = 0;
     rec.VideoCodecId = AsInt(meta_.videoCodecId, 1, v) ? v : video_.seen ? video_.codec : 0;
-    rec.Width = Positive(meta_.width) && AsInt(meta_.width, 1, v) ? v : video_.width;
-    rec.Height = Positive(meta_.height) && AsInt(meta_.height, 1, v) ? v : video_.height;
+    rec.Width = MetaOr(meta_.width, 1, video_.width);
+    rec.Height = MetaOr(meta_.height, 1, video_.height);
     if (Positive(meta_.frameRate)) {
       rec.FrameRate = meta_.frameRate.value;
     } else {
@@ -252,23 +265,17 @@ private:
     const auto rate = [&](const StreamStats &s) {
       return rec.Duration > 0 ? ClampInt(double(s.payloadBytes) * 8.0 / rec.Duration) : 0;
     };
-    rec.VideoDataRate = Positive(meta_.videoDataRate) && AsInt(meta_.videoDataRate, 1000, v)
-                            ? v
-                            : rate(video_.pictures);
+    rec.VideoDataRate = MetaOr(meta_.videoDataRate, 1000, rate(video_.pictures));
 
     rec.AudioCodecId = AsInt(meta_.audioCodecId, 1, v) ? v : audio_.seen ? audio_.format : 0;
     const AudioParams a = audio_.paramsKnown ? audio_.params : AudioParams{};
-    rec.AudioSampleRate =
-        Positive(meta_.audioSampleRate) && AsInt(meta_.audioSampleRate, 1, v) ? v : a.sampleRate;
-    rec.AudioSampleSize =
-        Positive(meta_.audioSampleSize) && AsInt(meta_.audioSampleSize, 1, v) ? v : a.sampleSize;
+    rec.AudioSampleRate = MetaOr(meta_.audioSampleRate, 1, a.sampleRate);
+    rec.AudioSampleSize = MetaOr(meta_.audioSampleSize, 1, a.sampleSize);
     if (meta_.stereoPresent)
       rec.AudioChannels = meta_.stereo ? 2 : 1;
     else
       rec.AudioChannels = uint8_t(std::clamp(a.channels, 0, 255));
-    rec.AudioDataRate = Positive(meta_.audioDataRate) && AsInt(meta_.audioDataRate, 1000, v)
-                            ? v
-                            : rate(audio_.frames);
+    rec.AudioDataRate = MetaOr(meta_.audioDataRate, 1000, rate(audio_.frames));
     if (meta_.audioDelay.present && std::isfinite(meta_.audioDelay.value))
       rec.AudioDelay = meta_.audioDelay.value;
   }

@@ -1,0 +1,91 @@
+#pragma once
+
+// What ffprobe says about a file: the independent opinion the reader's
+// values are checked against.
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+namespace ov::test {
+
+struct ProbeFacts {
+  bool ok = false;
+  QString videoCodec, audioCodec; // ffprobe's codec names, empty when absent
+  int width = 0, height = 0;
+  double frameRate = 0;
+  int sampleRate = 0, channels = 0;
+  double duration = 0;
+};
+
+inline double Rational(const QString &r) {
+  const auto parts = r.split('/');
+  if (parts.size() == 2 && parts[1].toDouble() != 0)
+    return parts[0].toDouble() / parts[1].toDouble();
+  return r.toDouble();
+}
+
+inline ProbeFacts Ffprobe(const std::string &path) {
+  ProbeFacts f;
+  QProcess p;
+  p.start("ffprobe", {"-v", "error", "-show_streams", "-show_format", "-of", "json",
+                      QString::fromStdString(path)});
+  if (!p.waitForFinished(30000) || p.exitCode() != 0)
+    return f;
+  const auto doc = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+  for (const auto &sv : doc["streams"].toArray()) {
+    const auto s = sv.toObject();
+    if (s["codec_type"].toString() == "video") {
+      f.videoCodec = s["codec_name"].toString();
+      f.width = s["width"].toInt();
+      f.height = s["height"].toInt();
+      f.frameRate = Rational(s["avg_frame_rate"].toString());
+    } else if (s["codec_type"].toString() == "audio") {
+      f.audioCodec = s["codec_name"].toString();
+      f.sampleRate = s["sample_rate"].toString().toInt();
+      f.channels = s["channels"].toInt();
+    }
+  }
+  f.duration = doc["format"].toObject()["duration"].toString().toDouble();
+  f.ok = true;
+  return f;
+}
+
+// The FLV codec numbers of ffprobe's codec names.
+inline int FlvVideoId(const QString &name) {
+  if (name == "flv1")
+    return 2;
+  if (name == "flashsv")
+    return 3;
+  if (name == "vp6f")
+    return 4;
+  if (name == "vp6a")
+    return 5;
+  if (name == "flashsv2")
+    return 6;
+  if (name == "h264")
+    return 7;
+  return -1;
+}
+inline int FlvAudioId(const QString &name, int sampleRate) {
+  if (name == "adpcm_swf")
+    return 1;
+  if (name == "mp3")
+    return sampleRate == 8000 ? 14 : 2;
+  if (name == "pcm_s16le")
+    return 3;
+  if (name == "nellymoser")
+    return sampleRate == 16000 ? 4 : sampleRate == 8000 ? 5 : 6;
+  if (name == "aac")
+    return 10;
+  if (name == "speex")
+    return 11;
+  return -1;
+}
+
+} // namespace ov::test
