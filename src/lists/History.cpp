@@ -46,7 +46,7 @@ void RecordListEntry(QMenu *MenuPop1, const QString &FileName, const QString &Pa
 }
 
 void HistoryClickExecute(QAction *Sender, const TOpenMedia &OpenMedia) {
-  if (!Sender || !OpenMedia)
+  if (!IsListItem(Sender) || !OpenMedia)
     return;
   const QString target = ListItemCaption(Sender);
   OpenMedia(target, !IsStreamUrl(target));

@@ -70,7 +70,7 @@ void RecordListEntry(QMenu *MenuPop1, const QString &FileName, const QString &Pa
 
 // Opens the stored caption of the history item Sender: as a stream when it
 // begins with "http://" (lower case), as a local file otherwise. The history
-// does not change.
+// does not change. An action not made by AddListMenuItem opens nothing.
 void HistoryClickExecute(QAction *Sender, const TOpenMedia &OpenMedia);
 
 // Deletes HistoryFile and every history item; the five fixed items stay.

@@ -50,6 +50,10 @@ QAction *AddListMenuItem(int Index, QMenu *Parent, const QString &Path, const QS
   return item;
 }
 
+bool IsListItem(const QAction *Item) {
+  return Item && Item->property(kCaptionProperty).isValid();
+}
+
 QString ListItemCaption(const QAction *Item) {
   return Item ? Item->property(kCaptionProperty).toString() : QString();
 }

@@ -39,6 +39,8 @@ using TOpenMedia = std::function<void(const QString &Target, bool IsFile)>;
 QAction *AddListMenuItem(int Index, QMenu *Parent, const QString &Path, const QString &Title,
                          const TListMenuClicks &Clicks);
 
+// Whether Item was made by AddListMenuItem.
+bool IsListItem(const QAction *Item);
 // The caption of a list item as stored (without the "&" doubling), and its
 // hint (empty for history items). Empty for actions not made here.
 QString ListItemCaption(const QAction *Item);

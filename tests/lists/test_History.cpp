@@ -274,6 +274,10 @@ TEST_F(HistoryMenu, ClickOpensTheStoredCaption) {
             P("Tom && Jerry/&&a&&&&b.flv"));
   EXPECT_EQ(ReadBytes(HistoryFile), before) << "a click changed the history";
   EXPECT_TRUE(FavoriteClicks.empty());
+
+  // A window action handed to the handler by mistake opens nothing.
+  Clicks.HistoryClick(actOpenFile);
+  EXPECT_EQ(Opens.size(), expected.size());
 }
 
 TEST_F(HistoryMenu, ClearHistoryKeepsTheFixedItems) {
