@@ -1,0 +1,111 @@
+// TFLVItem: the record of the current item and the names of its values.
+
+#include "FLVLib.h"
+#include "TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using ov::test::fixture;
+
+namespace {
+
+bool AllZero(const TFLVInfoRec &r) {
+  static const TFLVInfoRec zero{};
+  return std::memcmp(&r, &zero, sizeof r) == 0;
+}
+
+TEST(FLVItem, StartsEmptyWithDefaultNames) {
+  TFLVItem item;
+  EXPECT_TRUE(AllZero(item.Info));
+  EXPECT_TRUE(item.FileName.empty());
+  EXPECT_TRUE(item.Url.empty());
+  EXPECT_FALSE(item.IsUrl);
+  EXPECT_EQ(item.VideoCodecName(), "Unknown");
+  EXPECT_EQ(item.AudioCodecName(), "Raw");
+  EXPECT_EQ(TFLVItem::ChannelsToStr(item.Info.AudioChannels), "Unknown");
+}
+
+TEST(FLVItem, NamesComeFromTheLowByteOfTheWholeId) {
+  TFLVItem item;
+  item.Info.VideoCodecId = 258;
+  item.Info.AudioCodecId = 258;
+  EXPECT_EQ(item.VideoCodecName(), "H.263");
+  EXPECT_EQ(item.AudioCodecName(), "MP3");
+  EXPECT_EQ(item.Info.VideoCodecId, 258);
+  item.Info.VideoCodecId = -256 + 6; // low byte 6
+  EXPECT_EQ(item.VideoCodecName(), "Screen Video V2");
+}
+
+TEST(FLVItem, NameTables) {
+  const struct {
+    int id;
+    const char *video, *audio;
+  } rows[] = {
+      {0, "Unknown", "Raw"},
+      {1, "Unknown", "ADPCM"},
+      {2, "H.263", "MP3"},
+      {3, "Screen Video", "PCM LE"},
+      {4, "VP6", "Unknown"},
+      {5, "VP6 Alpha", "Nellymoser"},
+      {6, "Screen Video V2", "Nellymoser"},
+      {7, "Unknown", "Unknown"},
+      {10, "Unknown", "Unknown"},
+      {11, "Unknown", "Unknown"},
+      {255, "Unknown", "Unknown"},
+  };
+  for (const auto &r : rows) {
+    EXPECT_EQ(TFLVItem::VideoCodecToStr(uint8_t(r.id)), r.video) << "video " << r.id;
+    EXPECT_EQ(TFLVItem::AudioCodecToStr(uint8_t(r.id)), r.audio) << "audio " << r.id;
+  }
+  const struct {
+    int channels;
+    const char *name;
+  } channels[] = {{0, "Unknown"}, {1, "Mono"}, {2, "Stereo"}, {3, "Unknown"}, {255, "Unknown"}};
+  for (const auto &c : channels)
+    EXPECT_EQ(TFLVItem::ChannelsToStr(uint8_t(c.channels)), c.name) << c.channels;
+}
+
+TEST(FLVItem, LoadFromFileFillsTheRecord) {
+  TFLVItem item;
+  item.IsUrl = true;
+  const std::string path = fixture("h263_mp3.flv");
+  ASSERT_TRUE(item.LoadFromFile(path));
+  EXPECT_FALSE(item.IsUrl);
+  EXPECT_EQ(item.FileName, path);
+  EXPECT_EQ(item.Info.Width, 320);
+  EXPECT_EQ(item.Info.Height, 240);
+  EXPECT_EQ(item.VideoCodecName(), "H.263");
+  EXPECT_EQ(item.AudioCodecName(), "MP3");
+}
+
+TEST(FLVItem, UrlKeepsThePreviousFilesValues) {
+  TFLVItem item;
+  ASSERT_TRUE(item.LoadFromFile(fixture("h263_adpcm.flv")));
+  const TFLVInfoRec before = item.Info;
+  EXPECT_TRUE(item.AssignUrl("http://example.invalid/live.flv"));
+  EXPECT_TRUE(item.IsUrl);
+  EXPECT_EQ(item.Url, "http://example.invalid/live.flv");
+  EXPECT_EQ(std::memcmp(&item.Info, &before, sizeof before), 0);
+  EXPECT_EQ(item.FileName, fixture("h263_adpcm.flv"));
+
+  TFLVItem fresh;
+  EXPECT_TRUE(fresh.AssignUrl("http://example.invalid/a.flv"));
+  EXPECT_TRUE(AllZero(fresh.Info));
+}
+
+TEST(FLVItem, FailedLoadChangesNothing) {
+  TFLVItem item;
+  ASSERT_TRUE(item.LoadFromFile(fixture("h263_adpcm.flv")));
+  ASSERT_TRUE(item.AssignUrl("http://example.invalid/live.flv"));
+  const TFLVInfoRec before = item.Info;
+  for (const char *bad : {"notflv.flv", "empty.flv", "no_such_file.flv"}) {
+    EXPECT_FALSE(item.LoadFromFile(fixture(bad))) << bad;
+    EXPECT_TRUE(item.IsUrl) << bad;
+    EXPECT_EQ(item.FileName, fixture("h263_adpcm.flv")) << bad;
+    EXPECT_EQ(std::memcmp(&item.Info, &before, sizeof before), 0) << bad;
+  }
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+// The information window's texts, as the window and flvinfo show them.
+
+#include "FlvInfoText.h"
+
+#include <gtest/gtest.h>
+
+using info::FlvInfoRows;
+using info::Section;
+
+namespace {
+
+TFLVInfoRec Sample() {
+  TFLVInfoRec r{};
+  r.Version = 1;
+  r.Duration = 83.5;
+  r.VideoCodecId = 258;
+  r.Width = 640;
+  r.Height = 360;
+  r.FrameRate = 29.97;
+  r.VideoDataRate = 409600;
+  r.AudioCodecId = 258;
+  r.AudioSampleRate = 44100;
+  r.AudioDataRate = 64000;
+  r.AudioSampleSize = 16;
+  r.AudioChannels = 2;
+  r.AudioDelay = 0.038;
+  return r;
+}
+
+TEST(FlvInfoText, RowsInTheWindowsOrder) {
+  const auto rows = FlvInfoRows(Sample());
+  const struct {
+    Section section;
+    const char *caption, *value;
+  } expected[] = {
+      {Section::Top, "Flv version:", "1"},
+      {Section::Top, "Duration:", "83.50 s"},
+      {Section::Video, "Codec ID:", "258"},
+      {Section::Video, "Codec Name:", "H.263"},
+      {Section::Video, "Dimensions:", "640 x 360 pixels"},
+      {Section::Video, "Frame Rate:", "29.970 fps"},
+      {Section::Video, "Bits Rate:", "409.600 kbps"},
+      {Section::Audio, "Codec ID:", "258"},
+      {Section::Audio, "Codec Name:", "MP3"},
+      {Section::Audio, "Sample Rate:", "44100 hz"},
+      {Section::Audio, "Bits Rate:", "64000 bps"},
+      {Section::Audio, "Sample Bits:", "16 hz"},
+      {Section::Audio, "Channels:", "Stereo"},
+      {Section::Audio, "Audio delay:", "0.04 s"},
+  };
+  ASSERT_EQ(rows.size(), std::size(expected));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].section, expected[i].section) << "row " << i;
+    EXPECT_EQ(rows[i].caption, expected[i].caption) << "row " << i;
+    EXPECT_EQ(rows[i].value, expected[i].value) << "row " << i << " " << rows[i].caption;
+  }
+}
+
+// The row of a caption in a section.
+std::string Value(const TFLVInfoRec &r, Section s, const std::string &caption,
+                  const std::string &dp = ".") {
+  for (const auto &row : FlvInfoRows(r, dp))
+    if (row.section == s && row.caption == caption)
+      return row.value;
+  return "<no row>";
+}
+
+TEST(FlvInfoText, Formats) {
+  TFLVInfoRec r{};
+  const struct {
+    const char *name;
+    void (*set)(TFLVInfoRec &);
+    Section section;
+    const char *caption, *value;
+  } cases[] = {
+      {"zero duration", [](TFLVInfoRec &) {}, Section::Top, "Duration:", "0.00 s"},
+      {"duration rounds", [](TFLVInfoRec &x) { x.Duration = 2.999; }, Section::Top,
+       "Duration:", "3.00 s"},
+      {"long duration", [](TFLVInfoRec &x) { x.Duration = 36000.125; }, Section::Top,
+       "Duration:", "36000.12 s"},
+      {"odd data rate", [](TFLVInfoRec &x) { x.VideoDataRate = 1; }, Section::Video,
+       "Bits Rate:", "0.001 kbps"},
+      {"negative id", [](TFLVInfoRec &x) { x.VideoCodecId = -1; }, Section::Video,
+       "Codec ID:", "-1"},
+      {"mono", [](TFLVInfoRec &x) { x.AudioChannels = 1; }, Section::Audio, "Channels:", "Mono"},
+      {"no channels", [](TFLVInfoRec &) {}, Section::Audio, "Channels:", "Unknown"},
+      {"negative delay", [](TFLVInfoRec &x) { x.AudioDelay = -0.5; }, Section::Audio,
+       "Audio delay:", "-0.50 s"},
+      {"frame rate", [](TFLVInfoRec &x) { x.FrameRate = 25; }, Section::Video,
+       "Frame Rate:", "25.000 fps"},
+      {"dimensions", [](TFLVInfoRec &x) { x.Width = 0, x.Height = 0; }, Section::Video,
+       "Dimensions:", "0 x 0 pixels"},
+  };
+  for (const auto &c : cases) {
+    r = TFLVInfoRec{};
+    c.set(r);
+    EXPECT_EQ(Value(r, c.section, c.caption), c.value) << c.name;
+  }
+}
+
+TEST(FlvInfoText, DecimalSeparatorIsTheCallers) {
+  const auto r = Sample();
+  EXPECT_EQ(Value(r, Section::Top, "Duration:", ","), "83,50 s");
+  EXPECT_EQ(Value(r, Section::Video, "Bits Rate:", ","), "409,600 kbps");
+  EXPECT_EQ(Value(r, Section::Video, "Frame Rate:", "\xD9\xAB"), "29\xD9\xAB"
+                                                                 "970 fps");
+  // Integers carry no separator at all.
+  EXPECT_EQ(Value(r, Section::Audio, "Sample Rate:", ","), "44100 hz");
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+// flvinfo as a user runs it: output, errors, exit status, and what it loads.
+
+#include "FLVLib.h"
+#include "FlvInfoText.h"
+#include "TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+using ov::test::fixture;
+
+namespace {
+
+struct Run {
+  int exitCode = -1;
+  QString out, err;
+};
+
+Run Flvinfo(const QStringList &args) {
+  QProcess p;
+  p.start(OV_FLVINFO, args);
+  Run r;
+  if (!p.waitForFinished(30000))
+    return r;
+  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = QString::fromUtf8(p.readAllStandardOutput());
+  r.err = QString::fromUtf8(p.readAllStandardError());
+  return r;
+}
+
+QString F(const char *name) {
+  return QString::fromStdString(fixture(name));
+}
+
+TEST(FlvInfoTool, PrintsTheWindowsRowsForOneFile) {
+  const auto r = Flvinfo({F("h264_aac.flv")});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.isEmpty());
+  TFLVItem item;
+  ASSERT_TRUE(item.LoadFromFile(fixture("h264_aac.flv")));
+  // Every row appears, in order, caption then value on one line.
+  qsizetype at = 0;
+  for (const auto &row : info::FlvInfoRows(item.Info, ".")) {
+    const QString caption = QString::fromStdString(row.caption);
+    const qsizetype line = r.out.indexOf(caption, at);
+    ASSERT_GE(line, 0) << row.caption;
+    const QString rest = r.out.mid(line).section('\n', 0, 0);
+    EXPECT_TRUE(rest.endsWith(QString::fromStdString(row.value))) << rest.toStdString();
+    at = line + caption.size();
+  }
+  EXPECT_TRUE(r.out.contains("Dimensions:   320 x 240 pixels"));
+  EXPECT_FALSE(r.out.contains(F("h264_aac.flv"))) << "one file needs no heading";
+}
+
+TEST(FlvInfoTool, HeadingsForManyFilesAndErrorsForTheBadOnes) {
+  const auto r = Flvinfo({F("h263_mp3.flv"), F("notflv.flv"), F("missing.flv"), F("speex.flv")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.out.contains(F("h263_mp3.flv") + ":\n"));
+  EXPECT_TRUE(r.out.contains(F("speex.flv") + ":\n"));
+  EXPECT_EQ(r.out.count("Flv version:"), 2);
+  EXPECT_TRUE(r.err.contains("flvinfo: " + F("notflv.flv") + ": not an FLV file"));
+  EXPECT_TRUE(r.err.contains("flvinfo: " + F("missing.flv") + ": No such file or directory"));
+  EXPECT_EQ(r.err.count('\n'), 2);
+}
+
+TEST(FlvInfoTool, ClearMessagesForWhatIsNoMediaFile) {
+  const struct {
+    QString path;
+    const char *message;
+  } cases[] = {
+      {F("empty.flv"), "empty file"},
+      {QString::fromStdString(::testing::TempDir()), "Is a directory"},
+  };
+  for (const auto &c : cases) {
+    const auto r = Flvinfo({c.path});
+    EXPECT_EQ(r.exitCode, 1) << c.message;
+    EXPECT_TRUE(r.out.isEmpty()) << c.message;
+    EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+  }
+}
+
+TEST(FlvInfoTool, UsageWithoutFiles) {
+  const auto none = Flvinfo({});
+  EXPECT_EQ(none.exitCode, 2);
+  EXPECT_TRUE(none.err.startsWith("usage: flvinfo FILE..."));
+  const auto help = Flvinfo({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.out.startsWith("usage: flvinfo FILE..."));
+}
+
+// flvinfo's speed is its start-up: it must load no toolkit and no codec
+// library, whatever the libraries it links from may grow to hold.
+TEST(FlvInfoTool, LoadsNeitherQtNorFfmpeg) {
+  QProcess p;
+  p.start("ldd", {OV_FLVINFO});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  const QString libs = QString::fromUtf8(p.readAllStandardOutput());
+  ASSERT_TRUE(libs.contains("libc.so")) << libs.toStdString();
+  for (const char *bad : {"libQt", "libav", "libsw", "libpostproc"})
+    EXPECT_FALSE(libs.contains(bad)) << bad << " in\n" << libs.toStdString();
+}
+
+} // namespace
