@@ -45,10 +45,11 @@ void RecordListEntry(QMenu *MenuPop1, const QString &FileName, const QString &Pa
   mgr.Save();
 }
 
-void HistoryClickExecute(QAction *Sender, const TOpenMedia &OpenMedia) {
-  if (!IsListItem(Sender) || !OpenMedia)
+void HistoryClickExecute(QObject *Sender, const TOpenMedia &OpenMedia) {
+  const auto *item = qobject_cast<const QAction *>(Sender);
+  if (!IsListItem(item) || !OpenMedia)
     return;
-  const QString target = ListItemCaption(Sender);
+  const QString target = ListItemCaption(item);
   OpenMedia(target, !IsStreamUrl(target));
 }
 

@@ -15,33 +15,34 @@
 // The history items are the in-memory copy of the file; they are filled once
 // at start-up and then changed only together with the file.
 //
-// How the main window uses this (each of its handlers forwards in one line;
-// Clicks wraps the window's HistoryClickExecute and FavoriteClickExecute in its
-// dispatcher, HistoryFile is lists::ListFilePath("History.xml")):
+// How the main window uses this: each of its handlers forwards in one line.
+// FListClicks runs the window's internal actions with the item as sender:
+//   { [this](QObject *s) { HistoryClick->Execute(s); },
+//     [this](QObject *s) { FavoriteClick->Execute(s); } }
+// and HistoryFile is lists::ListFilePath("History.xml").
 //
 //   void TfrmMain::AddListMenuItem(int Index, QMenu *Parent, const QString &Path,
 //                                  const QString &Title)
 //   { lists::AddListMenuItem(Index, Parent, Path, Title, FListClicks); }
-//   void TfrmMain::LoadHistoryMenu()            // creation step, after the command-line open
+//   void TfrmMain::LoadHistoryMenu()  // creation step 9, after the command-line open
 //   { lists::LoadHistoryMenu(MenuPop1, HistoryFile, FListClicks); }
 //   void TfrmMain::RecordListEntry(const QString &FileName, const QString &Path)
 //   { lists::RecordListEntry(MenuPop1, FileName, Path, FListClicks); }
-//   void TfrmMain::HistoryClickExecute(QAction *Sender)
+//   void TfrmMain::HistoryClickExecute(QObject *Sender)
 //   { lists::HistoryClickExecute(Sender, [this](const QString &t, bool f) { OpenMedia(t, f); }); }
-//   void TfrmMain::actClearHistoryExecute()
+//   void TfrmMain::actClearHistoryExecute(QObject *)
 //   { lists::actClearHistoryExecute(MenuPop1, HistoryFile); }
 //
-// MenuPop1 holds its five fixed items as QActions the window owns (so they
-// outlive any change made here). Errors are EListFileError and reach the
-// window's dispatcher: a failing step leaves the menu as it was, except where
-// noted below.
+// MenuPop1 holds its five fixed items before anything here runs; the ones
+// that are window actions stay the window's (DestroyMenuItem never deletes
+// them). Errors are EListFileError and reach the window's dispatcher.
 
 #include "ListMenu.h"
 
 #include <QString>
 
-class QAction;
 class QMenu;
+class QObject;
 
 namespace lists {
 
@@ -71,7 +72,7 @@ void RecordListEntry(QMenu *MenuPop1, const QString &FileName, const QString &Pa
 // Opens the stored caption of the history item Sender: as a stream when it
 // begins with "http://" (lower case), as a local file otherwise. The history
 // does not change. An action not made by AddListMenuItem opens nothing.
-void HistoryClickExecute(QAction *Sender, const TOpenMedia &OpenMedia);
+void HistoryClickExecute(QObject *Sender, const TOpenMedia &OpenMedia);
 
 // Deletes HistoryFile and every history item; the five fixed items stay.
 // When the file exists but can't be deleted, throws and changes nothing, so

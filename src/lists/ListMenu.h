@@ -13,13 +13,16 @@
 
 class QAction;
 class QMenu;
+class QObject;
 
 namespace lists {
 
-// A click on a list item. The main window passes its own handlers here,
-// wrapped in its dispatcher, so an error raised while opening the media
-// reaches the error box and never unwinds through Qt's event loop.
-using TMenuClick = std::function<void(QAction *Sender)>;
+// A click on a list item; Sender is the item. The main window passes its own
+// handlers here through its dispatcher (for example by executing its internal
+// actions HistoryClick and FavoriteClick with the item as sender), so an error
+// raised while opening the media reaches the error box and never unwinds
+// through Qt's event loop.
+using TMenuClick = std::function<void(QObject *Sender)>;
 
 struct TListMenuClicks {
   TMenuClick HistoryClick;  // the window's HistoryClickExecute

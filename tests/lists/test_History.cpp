@@ -41,23 +41,23 @@ protected:
     ASSERT_TRUE(Dir.isValid());
     actOpenFile = new QAction(QStringLiteral("&Open File"), &Window);
     actOpenUrl = new QAction(QStringLiteral("Open &URL"), &Window);
-    N1 = new QAction(&Window);
-    N1->setSeparator(true);
     actClearHistory = new QAction(QStringLiteral("Clear &History"), &Window);
     actExit = new QAction(QStringLiteral("E&xit"), &Window);
-    Clicks.HistoryClick = [this](QAction *Sender) {
+    Clicks.HistoryClick = [this](QObject *Sender) {
       lists::HistoryClickExecute(Sender, [this](const QString &Target, bool IsFile) {
         Opens.push_back({Target, IsFile});
       });
     };
-    Clicks.FavoriteClick = [this](QAction *Sender) { FavoriteClicks.push_back(Sender); };
+    Clicks.FavoriteClick = [this](QObject *Sender) { FavoriteClicks.push_back(Sender); };
     NewMenu();
   }
 
   // A fresh window's File menu, as at the next start of the program.
   void NewMenu() {
     MenuPop1 = std::make_unique<QMenu>();
-    MenuPop1->addActions({actOpenFile, actOpenUrl, N1, actClearHistory, actExit});
+    MenuPop1->addActions({actOpenFile, actOpenUrl});
+    N1 = MenuPop1->addSeparator(); // the menu's own, as the window makes it
+    MenuPop1->addActions({actClearHistory, actExit});
   }
 
   void Restart() {
@@ -103,7 +103,7 @@ protected:
 
   QTemporaryDir Dir;
   const QString HistoryFile = Dir.filePath(QStringLiteral("History.xml"));
-  QObject Window; // owns the fixed actions, as the main window does
+  QObject Window; // owns the fixed commands, as the main window does
   QAction *actOpenFile = nullptr;
   QAction *actOpenUrl = nullptr;
   QAction *N1 = nullptr;
@@ -112,7 +112,7 @@ protected:
   std::unique_ptr<QMenu> MenuPop1;
   lists::TListMenuClicks Clicks;
   std::vector<Opened> Opens;
-  std::vector<QAction *> FavoriteClicks;
+  std::vector<QObject *> FavoriteClicks;
 };
 
 QString P(const char *Name) {
@@ -369,7 +369,7 @@ TEST_F(HistoryMenu, AddListMenuItemKinds) {
   history->trigger();
   favorite->trigger();
   EXPECT_EQ(Opens, (std::vector<Opened>{{P("a&b.flv"), true}}));
-  EXPECT_EQ(FavoriteClicks, std::vector<QAction *>{favorite});
+  EXPECT_EQ(FavoriteClicks, std::vector<QObject *>{favorite});
 }
 
 TEST_F(HistoryMenu, DestroyingAWindowActionOnlyTakesItOut) {
