@@ -24,7 +24,8 @@
 //   void TfrmMain::AddListMenuItem(int Index, QMenu *Parent, const QString &Path,
 //                                  const QString &Title)
 //   { lists::AddListMenuItem(Index, Parent, Path, Title, FListClicks); }
-//   void TfrmMain::LoadHistoryMenu()  // creation step 9, after the command-line open
+//   void TfrmMain::LoadHistoryMenu()  // a creation step: after the command-line open,
+//                                     // before the favorites menu
 //   { lists::LoadHistoryMenu(MenuPop1, HistoryFile, FListClicks); }
 //   void TfrmMain::RecordListEntry(const QString &FileName, const QString &Path)
 //   { lists::RecordListEntry(MenuPop1, FileName, Path, FListClicks); }
