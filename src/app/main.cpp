@@ -1,13 +1,16 @@
 #include "CommandLine.h"
+#include "MainForm.h"
 
 #include <QApplication>
-#include <QWidget>
 
 int main(int argc, char *argv[]) {
   QApplication app(argc, argv);
-  QWidget w;
-  w.resize(565, 423);
-  w.setWindowTitle(CommandLineMediaPath(app.arguments().mid(1)));
-  w.show();
-  return app.exec();
+  app.setApplicationName(QStringLiteral("orlanview"));
+  app.setOrganizationName(QStringLiteral("orlanview"));
+  const QString media = CommandLineMediaPath(app.arguments().mid(1));
+  auto *frmMain = new TfrmMain(media);
+  frmMain->show();
+  const int rc = app.exec();
+  delete frmMain;
+  return rc;
 }

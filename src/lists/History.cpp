@@ -1,5 +1,6 @@
 #include "History.h"
 
+#include "AppPaths.h"
 #include "uXMLInfoMgr.h"
 
 #include <QAction>

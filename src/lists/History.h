@@ -19,7 +19,7 @@
 // FListClicks runs the window's internal actions with the item as sender:
 //   { [this](QObject *s) { HistoryClick->Execute(s); },
 //     [this](QObject *s) { FavoriteClick->Execute(s); } }
-// and HistoryFile is lists::ListFilePath("History.xml").
+// and HistoryFile is DataFilePath("History.xml") (AppPaths.h).
 //
 //   void TfrmMain::AddListMenuItem(int Index, QMenu *Parent, const QString &Path,
 //                                  const QString &Title)

@@ -66,10 +66,6 @@ QString MenuText(const QString &Caption) {
   return QString(Caption).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-bool IsStreamUrl(const QString &Target) {
-  return Target.startsWith(u"http://", Qt::CaseSensitive);
-}
-
 void DestroyMenuItem(QMenu *Menu, int Position) {
   const QList<QAction *> items = Menu->actions();
   if (Position < 0 || Position >= items.size())
@@ -82,10 +78,6 @@ void DestroyMenuItem(QMenu *Menu, int Position) {
   Menu->removeAction(item);
   if (item->parent() == Menu)
     delete item;
-}
-
-QString ListFilePath(const QString &FileName) {
-  return QDir(QCoreApplication::applicationDirPath()).filePath(FileName);
 }
 
 } // namespace lists

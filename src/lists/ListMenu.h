@@ -52,17 +52,10 @@ QString ListItemHint(const QAction *Item);
 // Text for QAction::setText that shows Caption literally.
 QString MenuText(const QString &Caption);
 
-// A target is a stream URL exactly when it begins with "http://", in lower
-// case, at its first character; everything else is a local file.
-bool IsStreamUrl(const QString &Target);
-
 // Destroys the item at Position of Menu (out of range throws
 // std::out_of_range). An item the menu owns (every list
 // item) is deleted; one owned by someone else (a window action) is only taken
 // out of the menu, so its owner's pointer stays good.
 void DestroyMenuItem(QMenu *Menu, int Position);
-
-// Where a list file lives: the directory of the executable and the bare name.
-QString ListFilePath(const QString &FileName);
 
 } // namespace lists

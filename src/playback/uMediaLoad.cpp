@@ -11,10 +11,6 @@ QString EscapeTarget(const QString &Target) {
   return s;
 }
 
-bool IsStreamUrl(const QString &Target) {
-  return Target.startsWith(QLatin1String("http://"));
-}
-
 void BuildLoadOptions(TPlayParam &Param, const QString &Target, const TFLVItem &Item,
                       bool AutoReplay) {
   Param.Clear();

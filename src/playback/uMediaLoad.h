@@ -3,6 +3,7 @@
 // The pure half of loading media: how the target is escaped for the FlashVars
 // transport and which options items a load sends, in their order.
 
+#include "AppPaths.h"
 #include "uPlayParam.h"
 
 #include <QString>
@@ -13,10 +14,6 @@ class TFLVItem;
 // "%" -> "%25", "+" -> "%2B", " " -> "+", "&" -> "%26". The order keeps each
 // pass from touching what an earlier one produced.
 QString EscapeTarget(const QString &Target);
-
-// A target is a stream URL exactly when it begins with "http://" in lower
-// case at its very first character.
-bool IsStreamUrl(const QString &Target);
 
 // Fills `Param` (cleared first) with the items a load sends for Target.
 void BuildLoadOptions(TPlayParam &Param, const QString &Target, const TFLVItem &Item,

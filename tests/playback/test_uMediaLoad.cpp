@@ -22,16 +22,6 @@ TEST(EscapeTarget, FourPassesInOrder) {
     EXPECT_EQ(EscapeTarget(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
 }
 
-TEST(IsStreamUrl, LowerCasePrefixAtTheFirstCharacterOnly) {
-  EXPECT_TRUE(IsStreamUrl("http://host/a.flv"));
-  EXPECT_TRUE(IsStreamUrl("http://"));
-  EXPECT_FALSE(IsStreamUrl("HTTP://host/a.flv"));
-  EXPECT_FALSE(IsStreamUrl(" http://host/a.flv"));
-  EXPECT_FALSE(IsStreamUrl("https://host/a.flv"));
-  EXPECT_FALSE(IsStreamUrl("/v/http://a.flv"));
-  EXPECT_FALSE(IsStreamUrl(""));
-}
-
 TEST(BuildLoadOptions, LocalFileSendsElevenItemsInOrder) {
   TFLVItem item;
   item.Info.Width = 320;

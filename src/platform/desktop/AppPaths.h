@@ -10,5 +10,9 @@ QString DataDirectory();
 QString ExecutableDirectory();
 // Points DataDirectory() somewhere else (tests); an empty path undoes it.
 void SetDataDirectory(const QString &dir);
+// A target is a stream URL exactly when it begins with "http://" in lower
+// case at its very first character; everything else is a local file.
+bool IsStreamUrl(const QString &Target);
+
 // DataDirectory() followed by the bare file name.
 QString DataFilePath(const QString &fileName);

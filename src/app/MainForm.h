@@ -1,0 +1,118 @@
+#pragma once
+
+#include "ActionList.h"
+#include "ListMenu.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+class TFLVItem;
+class TPlayParam;
+class TShockwaveFlashEx;
+namespace ov {
+class TImgPaintControl;
+}
+
+// The main window: its components, commands, menus and lifecycle. Handlers
+// are named after the command or event with the suffix Execute.
+class TfrmMain : public QWidget {
+  Q_OBJECT
+public:
+  // Creation runs SFormCreateExecute; `commandLineMedia` is opened there.
+  explicit TfrmMain(const QString &commandLineMedia, QWidget *parent = nullptr);
+  // Destruction runs SFormDistoryExecute.
+  ~TfrmMain() override;
+
+  // Components.
+  QWidget *MainFace = nullptr;
+  QWidget *MainPanel = nullptr;
+  TShockwaveFlashEx *flashPlayer = nullptr;
+  ov::TImgPaintControl *imgBackground = nullptr;
+  QWidget *PlayListPanel = nullptr;
+
+  // The action list and its actions, in table order.
+  TActionList atlMain;
+  TAction *actOpenFile, *actOpenUrl, *actExit, *actFLVInfo, *actOriginal, *actDouble, *actFixSize,
+      *actFullScreen, *actAbout, *actAlignTop, *actUpdate, *actSupportedForum, *actPlay, *actStop,
+      *actPause, *actAssociateFlvFile, *actContent, *actAutoReplay, *Add2Favorites,
+      *OrganizeFavorites, *ActThumbnail, *actAddPlayList, *MenuClick, *SFormCreate, *SFormShow,
+      *SFormDistory, *SFormReSize, *SFormPaint, *ReSetSinImage, *ClearImgState, *SFormMin,
+      *ViewSizeControl, *SFormDoubleClick, *HistoryClick, *FavoriteClick, *actPlayList, *XPMenuPop,
+      *ListControl, *ConfigSave, *ConfigLoad, *MFile, *MView, *MControl, *MFavourites, *MHelp,
+      *MenuClickAction, *actClearHistory, *SysMenuEx;
+
+  // Popup menus.
+  QMenu *MenuPop1, *MenuPop2, *MenuPop3, *MenuPop4, *MenuPop5, *ControlPop, *PlayListPop, *SysPop;
+  // Items of the menus that later handlers address by name.
+  QAction *N1 = nullptr;     // File: the separator the history follows
+  QAction *Clear1 = nullptr; // File: "Clear &History"
+  QAction *Restor1 = nullptr, *MinimizeN1 = nullptr, *MaximizeX1 = nullptr, *CloseC1 = nullptr;
+
+  // Opening media.
+  bool OpenMedia(const QString &Target, bool IsFile);
+  void ResetPlayer();
+  bool LoadMovie(const QString &Target, TFLVItem &Item);
+  void SetPlayState(bool Loaded);
+
+  // Read by tests and by later handlers.
+  const QString &CurrentMedia() const { return FCurrentMedia; }
+  const QString &MoviePath() const { return FMoviePath; }
+  TFLVItem &FLVItem() { return *FFLVItem; }
+  const TPlayParam &PlayParam() const { return *FPlayParam; }
+  int PlayIndex() const { return FPlayIndex; }
+  int LastPlayIndex() const { return FLastPlayIndex; }
+  // The width the settings file keeps for the playlist panel.
+  int PlayListWidth() const;
+
+  // Handlers of this window.
+  void SFormCreateExecute(QObject *Sender);
+  void FormShow(QObject *Sender);
+  void SFormDistoryExecute(QObject *Sender);
+  void ConfigLoadExecute(QObject *Sender);
+  void ConfigSaveExecute(QObject *Sender);
+  void actExitExecute(QObject *Sender);
+  void actPlayListExecute(QObject *Sender);
+  void actAlignTopExecute(QObject *Sender);
+
+  // The history (File menu).
+  QAction *AddListMenuItem(int Index, QMenu *Parent, const QString &Path, const QString &Title);
+  void LoadHistoryMenu();
+  void RecordListEntry(const QString &FileName, const QString &Path);
+  void HistoryClickExecute(QObject *Sender);
+  void actClearHistoryExecute(QObject *Sender);
+
+protected:
+  void showEvent(QShowEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+
+private:
+  void CreateActions();
+  void CreateMenus();
+  void CreateComponents();
+  TAction *NewAction(const char *name, const char *caption, const char *category,
+                     const QKeySequence &shortcut = {}, int tag = 0, int group = 0,
+                     bool checked = false);
+
+  // Private fields, in the window's declaration order.
+  bool FPlayListChanged = false;
+  int FPlayIndex = 0;
+  int FLastPlayIndex = 0;
+  std::unique_ptr<TPlayParam> FPlayParam;
+  QString FCurrentMedia;
+  QString FMoviePath;
+  quint32 FLastClickTick = 0;
+  std::unique_ptr<TFLVItem> FFLVItem;
+  bool FFullScreen = false;
+  bool FAssociated = false;
+  std::unique_ptr<QStringList> FPlayList;
+
+  QString FCommandLineMedia;
+  lists::TListMenuClicks FListClicks; // list items' clicks, through the actions' dispatcher
+  int FPlayListExpandedWidth = 136;   // the width before the panel was collapsed
+  bool FDestroyed = false;
+  bool FReshowing = false;
+};
