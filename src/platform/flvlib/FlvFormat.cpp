@@ -314,8 +314,12 @@ std::optional<Size> ParseH264Sps(Bytes nal) {
         const int size = i < 6 ? 16 : 64;
         int last = 8, next = 8;
         for (int j = 0; j < size && br.ok(); ++j) {
-          if (next != 0)
-            next = (last + br.se() + 256) % 256;
+          if (next != 0) {
+            const int32_t delta = br.se();
+            if (delta < -128 || delta > 127)
+              return std::nullopt;
+            next = (last + delta + 256) % 256;
+          }
           last = next == 0 ? last : next;
         }
       }
