@@ -15,6 +15,7 @@ extern "C" {
 }
 
 #include <QAudio>
+#include <QFile>
 #include <QFileInfo>
 #include <QMediaDevices>
 #include <QMetaObject>
@@ -208,8 +209,8 @@ struct MediaPlayer::Impl::Session : std::enable_shared_from_this<Session> {
   int audioFinished = -1;
   double audioEnd = NAN; // end time of the newest sound decoded in `serial`
   int64_t decodedCount = 0;
-  bool started = false;       // something of this open was presented
-  int presentedSerial = -1;   // the serial whose first picture or sound was presented
+  bool started = false;     // something of this open was presented
+  int presentedSerial = -1; // the serial whose first picture or sound was presented
   bool paused = false;
   bool stopped = false;
   bool ended = false;
@@ -368,8 +369,8 @@ struct MediaPlayer::Impl::Session : std::enable_shared_from_this<Session> {
   bool queuesFull() const {
     if (vq.bytes() + aq.bytes() > kMaxQueueBytes)
       return true;
-    const double ahead = isStream ? std::max(kLocalReadAheadSec, options.bufferTimeSec + 1.0)
-                                  : kLocalReadAheadSec;
+    const double ahead =
+        isStream ? std::max(kLocalReadAheadSec, options.bufferTimeSec + 1.0) : kLocalReadAheadSec;
     auto full = [&](const PacketQueue &q) {
       return q.count() >= kMinQueuePackets && q.duration() >= ahead;
     };
@@ -469,8 +470,6 @@ struct MediaPlayer::Impl::Session : std::enable_shared_from_this<Session> {
       const AVRational rate = av_guess_frame_rate(ic, st, nullptr);
       if (rate.num > 0 && rate.den > 0)
         frameDurationGuess = std::clamp(av_q2d(av_inv_q(rate)), 0.001, 1.0);
-      if (!isStream)
-        addKeyframeIndex(target, ic, st, mi.durationMs);
     }
     if (adec) {
       atb = ic->streams[audioIndex]->time_base;
@@ -508,13 +507,14 @@ struct MediaPlayer::Impl::Session : std::enable_shared_from_this<Session> {
         seekPending = false;
         const double t = seekTargetSec;
         lk.unlock();
-        const auto ts = static_cast<int64_t>((t + startSec) * AV_TIME_BASE);
-        ret = av_seek_frame(ic, -1, ts, AVSEEK_FLAG_BACKWARD);
-        if (ret < 0) // before the first keyframe or past the index: from the start
-          ret = av_seek_frame(ic, -1, static_cast<int64_t>(startSec * AV_TIME_BASE),
-                              AVSEEK_FLAG_BACKWARD);
+        ret = seekDemuxer(ic, t);
         lk.lock();
-        flushForSeek(t);
+        if (ret >= 0)
+          flushForSeek(t);
+        else
+          positionSec = ext.get(clock->now());
+        stopped = stopped && ret >= 0;
+        updateState();
         continue;
       }
       if (eof || queuesFull()) {
@@ -560,6 +560,36 @@ struct MediaPlayer::Impl::Session : std::enable_shared_from_this<Session> {
     }
     av_packet_free(&pkt);
   }
+
+  // Read thread, unlocked. Goes to the key frame at or before t (before the
+  // first key frame, which may lie a little after zero: to the first one).
+  // In a local FLV file the tag headers tell exactly where each key frame
+  // starts and when; the file's own index may round its times, so the seek
+  // goes to the tag's byte position. Elsewhere the demuxer seeks by time.
+  int seekDemuxer(AVFormatContext *ic, double t) {
+    if (!isStream && vdec && QByteArray(ic->iformat->name).split(',').contains("flv")) {
+      if (!keyframesScanned) {
+        keyframesScanned = true;
+        keyframes = flvlib::ScanKeyframes(QFile::encodeName(target).toStdString());
+        addKeyframeIndex(ic, ic->streams[videoIndex], info.durationMs, keyframes);
+      }
+      const auto targetMs = static_cast<int64_t>(std::llround((t + startSec) * 1000.0));
+      if (const flvlib::KeyframeEntry *k = seekPointFor(keyframes, targetMs)) {
+        const int ret =
+            avformat_seek_file(ic, -1, k->position, k->position, k->position, AVSEEK_FLAG_BYTE);
+        if (ret >= 0)
+          return ret;
+      }
+    }
+    const auto ts = static_cast<int64_t>((t + startSec) * AV_TIME_BASE);
+    int ret = avformat_seek_file(ic, -1, std::numeric_limits<int64_t>::min(), ts, ts, 0);
+    if (ret < 0)
+      ret = avformat_seek_file(ic, -1, std::numeric_limits<int64_t>::min(), ts,
+                               std::numeric_limits<int64_t>::max(), 0);
+    return ret;
+  }
+  bool keyframesScanned = false;                // read thread
+  std::vector<flvlib::KeyframeEntry> keyframes; // read thread: exact seek points
 
   // Lock held. Everything queued belongs to the old position.
   void flushForSeek(double t) {
@@ -611,8 +641,8 @@ struct MediaPlayer::Impl::Session : std::enable_shared_from_this<Session> {
       int ret = avcodec_send_packet(ctx, p.pkt); // null drains the decoder
       const bool sendFailed = ret < 0 && ret != AVERROR(EAGAIN);
       while (!abort && avcodec_receive_frame(ctx, frame) >= 0) {
-        const bool kept =
-            isVideo ? deliverPicture(frame, decSerial, nextPts) : deliverSound(frame, decSerial, nextPts);
+        const bool kept = isVideo ? deliverPicture(frame, decSerial, nextPts)
+                                  : deliverSound(frame, decSerial, nextPts);
         av_frame_unref(frame);
         if (!kept)
           break;
@@ -726,9 +756,9 @@ struct MediaPlayer::Impl::Session : std::enable_shared_from_this<Session> {
     out.resize(qsizetype(n) * bytesPerSample);
     return true;
   }
-  int swrRate = 0;              // audio decoder thread: what swr was set up for
-  int swrFormat = -1;           // audio decoder thread
-  AVChannelLayout swrLayout{};  // audio decoder thread
+  int swrRate = 0;             // audio decoder thread: what swr was set up for
+  int swrFormat = -1;          // audio decoder thread
+  AVChannelLayout swrLayout{}; // audio decoder thread
 
   // ---- the sound device's side -------------------------------------------------
 
@@ -756,9 +786,10 @@ struct MediaPlayer::Impl::Session : std::enable_shared_from_this<Session> {
       }
     }
     if (written > 0) {
-      const double gain = muted ? 0.0
-                                : QAudio::convertVolume(volume.load(), QAudio::LogarithmicVolumeScale,
-                                                        QAudio::LinearVolumeScale);
+      const double gain = muted
+                              ? 0.0
+                              : QAudio::convertVolume(volume.load(), QAudio::LogarithmicVolumeScale,
+                                                      QAudio::LinearVolumeScale);
       applyGain(data, written, audioFormat.sampleFormat(), gain);
       audio.set(endPts - latency, clock->now());
       audio.paused = false;
@@ -1052,13 +1083,17 @@ MediaPlayer::MediaPlayer(QObject *parent) : QObject(parent), d(std::make_unique<
   std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
 }
 
-MediaPlayer::~MediaPlayer() { close(); }
+MediaPlayer::~MediaPlayer() {
+  close();
+}
 
 void MediaPlayer::setClock(std::shared_ptr<Clock> clock) {
   d->clock = clock ? std::move(clock) : systemClock();
 }
 
-void MediaPlayer::setAudioOutputEnabled(bool enabled) { d->audioEnabled = enabled; }
+void MediaPlayer::setAudioOutputEnabled(bool enabled) {
+  d->audioEnabled = enabled;
+}
 
 void MediaPlayer::open(const QString &target, const OpenOptions &options) {
   close();

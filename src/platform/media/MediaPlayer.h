@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 namespace media {
@@ -37,22 +38,35 @@ public:
 std::shared_ptr<Clock> systemClock();
 
 // The clock tests use: time stands still until the engine waits, then jumps
-// to the moment it waits for. A test may also move it on by hand. Thread-safe.
+// to the moment it waits for, so playback runs as fast as decoding allows. A
+// test may hold it back: it never passes the limit, and the engine then waits
+// in real time (woken by every change) until the limit moves. Thread-safe.
 class TestClock : public Clock {
 public:
   explicit TestClock(double start = 0.0) : t_(start) {}
   double now() override { return t_.load(); }
   bool skip(double seconds) override {
-    advance(seconds);
-    return true;
+    double t = t_.load();
+    for (;;) {
+      const double lim = limit_.load();
+      if (t >= lim)
+        return false;
+      const double next = t + seconds < lim ? t + seconds : lim;
+      if (t_.compare_exchange_weak(t, next))
+        return true;
+    }
   }
+  // Moves the clock on by hand (past any limit).
   void advance(double seconds) {
     if (seconds > 0.0)
       t_.fetch_add(seconds);
   }
+  // The clock stops at t; infinity lifts the limit.
+  void setLimit(double t) { limit_.store(t); }
 
 private:
   std::atomic<double> t_;
+  std::atomic<double> limit_{std::numeric_limits<double>::infinity()};
 };
 
 struct MediaInfo {

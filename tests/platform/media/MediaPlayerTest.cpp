@@ -1,0 +1,259 @@
+#include "PlayerHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <limits>
+
+namespace {
+
+using media::PlayState;
+using mediatest::colourCount;
+using mediatest::Harness;
+
+TEST(MediaPlayer, OpensAndShowsTheFirstFrameAtTheOutputSize) {
+  Harness h;
+  h.player.setOutputSize(QSize(200, 150));
+  h.openFixture("h263_mp3.flv", {0.0, true});
+  ASSERT_TRUE(h.waitState(PlayState::Paused));
+  ASSERT_EQ(h.opened.count(), 1);
+  const auto info = h.opened.at(0).at(0).value<media::MediaInfo>();
+  EXPECT_NEAR(info.durationMs, 3000, 100);
+  EXPECT_EQ(info.videoSize, QSize(320, 240));
+  EXPECT_TRUE(info.hasAudio);
+  EXPECT_TRUE(info.hasVideo);
+  EXPECT_TRUE(info.seekable);
+  ASSERT_TRUE(h.waitUntil([&] { return h.frames.count() > 0; }));
+  const QImage frame = h.player.currentFrame();
+  EXPECT_EQ(frame.size(), QSize(200, 150));
+  EXPECT_GT(colourCount(frame), 20) << "the test pattern should show, not a blank picture";
+  // The first picture of these files is stamped 25 ms (the sound starts at 0).
+  const int64_t first = h.player.positionMs();
+  EXPECT_EQ(first, 25);
+  // Paused at the first frame, the clock is never asked to move on.
+  const double t = h.clock->now();
+  h.drain();
+  EXPECT_EQ(h.clock->now(), t);
+  EXPECT_EQ(h.player.positionMs(), first);
+}
+
+TEST(MediaPlayer, NewOutputSizeRescalesThePictureOnTheScreen) {
+  Harness h;
+  h.openFixture("flashsv.flv", {0.0, true});
+  ASSERT_TRUE(h.waitUntil([&] { return !h.player.currentFrame().isNull(); }));
+  EXPECT_EQ(h.player.currentFrame().size(), QSize(160, 120)) << "without a size: the coded size";
+  h.player.setOutputSize(QSize(333, 77));
+  ASSERT_TRUE(h.waitUntil([&] { return h.player.currentFrame().size() == QSize(333, 77); }));
+  EXPECT_GT(colourCount(h.player.currentFrame()), 10);
+}
+
+struct EndCase {
+  const char *file;
+  bool video, audio;
+};
+
+class PlaysToTheEnd : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(PlaysToTheEnd, ExactlyOnceNearTheDuration) {
+  const EndCase c = GetParam();
+  Harness h;
+  h.player.setOutputSize(QSize(64, 48));
+  const auto start = std::chrono::steady_clock::now();
+  h.openFixture(c.file);
+  ASSERT_TRUE(h.waitEnd()) << "state " << int(h.player.state());
+  const double wallSec =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  h.drain();
+  EXPECT_EQ(h.ends.count(), 1);
+  EXPECT_EQ(h.failed.count(), 0);
+  EXPECT_EQ(h.player.state(), PlayState::Ended);
+  const auto info = h.player.info();
+  EXPECT_EQ(info.hasVideo, c.video);
+  EXPECT_EQ(info.hasAudio, c.audio);
+  ASSERT_GT(info.durationMs, 0);
+  EXPECT_NEAR(double(h.player.positionMs()), double(info.durationMs), 150.0);
+  if (c.video) {
+    EXPECT_GT(h.frames.count(), 0);
+    EXPECT_GT(colourCount(h.player.currentFrame()), 10);
+  } else {
+    EXPECT_TRUE(h.player.currentFrame().isNull());
+  }
+  // The media's seconds passed on the test clock, not on the wall.
+  EXPECT_GE(h.clock->now() - 1000.0, info.durationMs / 1000.0 - 0.2);
+  RecordProperty("wall_ms", int(wallSec * 1000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, PlaysToTheEnd,
+    ::testing::Values(EndCase{"h263_mp3.flv", true, true}, EndCase{"h263_adpcm.flv", true, true},
+                      EndCase{"flashsv.flv", true, false},
+                      EndCase{"flashsv2_nelly.flv", true, true},
+                      EndCase{"h264_aac.flv", true, true},
+                      EndCase{"h264_aac_mono22k.flv", true, true},
+                      EndCase{"speex.flv", false, true}, EndCase{"pcm_s16le.flv", false, true},
+                      EndCase{"nometa.flv", true, true}, EndCase{"keyframes.flv", true, true},
+                      EndCase{"h263_10s.flv", true, true}),
+    [](const auto &param_info) {
+      std::string n = param_info.param.file;
+      n = n.substr(0, n.find('.'));
+      return n;
+    });
+
+TEST(MediaPlayer, PausePlayAndStop) {
+  Harness h;
+  h.player.setOutputSize(QSize(160, 120));
+  h.openFixture("h263_10s.flv", {0.0, true});
+  ASSERT_TRUE(h.waitUntil([&] { return h.frames.count() > 0; }));
+  h.drain();
+  const QImage first = h.player.currentFrame();
+  const int64_t firstMs = h.player.positionMs();
+  const double t0 = h.clock->now();
+
+  // Plays until the clock is held at 3 s, then pauses there.
+  h.clock->setLimit(t0 + 3.0);
+  h.player.play();
+  ASSERT_TRUE(h.waitUntil([&] { return h.player.positionMs() >= firstMs + 2900; }));
+  EXPECT_EQ(h.player.state(), PlayState::Playing);
+  h.player.pause();
+  EXPECT_EQ(h.player.state(), PlayState::Paused);
+  h.clock->setLimit(t0 + 100.0);
+  h.drain();
+  const int64_t pausedAt = h.player.positionMs();
+  EXPECT_NEAR(double(pausedAt), double(firstMs + 3000), 40.0);
+  EXPECT_EQ(h.clock->now(), t0 + 3.0) << "a paused engine does not wait on the clock";
+  EXPECT_NE(h.player.currentFrame(), first);
+
+  // Goes on from where it paused.
+  h.clock->setLimit(h.clock->now() + 2.0);
+  h.player.play();
+  EXPECT_EQ(h.player.state(), PlayState::Playing);
+  ASSERT_TRUE(h.waitUntil([&] { return h.player.positionMs() >= pausedAt + 1900; }));
+  EXPECT_NEAR(double(h.player.positionMs()), double(pausedAt + 2000), 40.0);
+
+  h.player.stop();
+  EXPECT_EQ(h.player.state(), PlayState::Stopped);
+  EXPECT_EQ(h.player.positionMs(), 0);
+  ASSERT_TRUE(h.waitUntil([&] { return h.player.currentFrame() == first; }))
+      << "stop shows the first frame again";
+  h.drain();
+  EXPECT_EQ(h.player.state(), PlayState::Stopped);
+  EXPECT_EQ(h.player.positionMs(), firstMs);
+  EXPECT_EQ(h.ends.count(), 0);
+
+  // Playing after a stop starts from the beginning and reaches the end once.
+  h.clock->setLimit(std::numeric_limits<double>::infinity());
+  const double beforeReplay = h.clock->now();
+  h.player.play();
+  ASSERT_TRUE(h.waitEnd());
+  h.drain();
+  EXPECT_EQ(h.ends.count(), 1);
+  EXPECT_NEAR(h.clock->now() - beforeReplay, 10.0 - firstMs / 1000.0, 0.1);
+  // Play at the end starts over.
+  h.player.play();
+  ASSERT_TRUE(h.waitUntil([&] { return h.ends.count() == 2; }));
+  h.drain();
+  EXPECT_EQ(h.ends.count(), 2);
+}
+
+struct SeekCase {
+  const char *file;
+  int64_t target;
+  int64_t keyframe; // the key frame at or before the target (one a second from 25 ms)
+};
+
+class SeeksToTheKeyframeBefore : public ::testing::TestWithParam<SeekCase> {};
+
+TEST_P(SeeksToTheKeyframeBefore, WhilePausedAndPlaying) {
+  const SeekCase c = GetParam();
+  Harness h;
+  h.player.setOutputSize(QSize(160, 120));
+  h.openFixture(c.file, {0.0, true});
+  ASSERT_TRUE(h.waitUntil([&] { return h.frames.count() > 0; }));
+  h.drain();
+  const QImage first = h.player.currentFrame();
+  const int before = h.frames.count();
+  h.player.seek(c.target);
+  ASSERT_TRUE(h.waitUntil([&] { return h.frames.count() > before; }));
+  h.drain();
+  EXPECT_EQ(h.player.positionMs(), c.keyframe);
+  EXPECT_EQ(h.player.state(), PlayState::Paused);
+  if (c.keyframe > 1000) {
+    EXPECT_NE(h.player.currentFrame(), first);
+  }
+
+  // Seeking while playing goes on playing from the key frame.
+  h.player.play();
+  ASSERT_TRUE(h.waitUntil([&] { return h.player.positionMs() > c.keyframe + 500; }));
+  h.player.seek(c.target);
+  ASSERT_TRUE(h.waitEnd());
+  h.drain();
+  EXPECT_EQ(h.ends.count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SeeksToTheKeyframeBefore,
+    ::testing::Values(SeekCase{"h263_10s.flv", 5000, 4025}, SeekCase{"h263_10s.flv", 5025, 5025},
+                      SeekCase{"h263_10s.flv", 5500, 5025}, SeekCase{"h263_10s.flv", 7990, 7025},
+                      SeekCase{"h263_10s.flv", 10, 25}, SeekCase{"keyframes.flv", 5000, 4025},
+                      SeekCase{"keyframes.flv", 5500, 5025}, SeekCase{"keyframes.flv", 300, 25}),
+    [](const auto &param_info) {
+      std::string n = param_info.param.file;
+      return n.substr(0, n.find('.')) + "_" + std::to_string(param_info.param.target);
+    });
+
+TEST(MediaPlayer, BadFilesFailWithAMessage) {
+  for (const char *name : {"notflv.flv", "empty.flv", "does_not_exist.flv"}) {
+    SCOPED_TRACE(name);
+    Harness h;
+    h.openFixture(name);
+    ASSERT_TRUE(h.waitUntil([&] { return h.failed.count() > 0; }));
+    const QString message = h.failed.at(0).at(0).toString();
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_LT(message.size(), 80);
+    EXPECT_EQ(h.player.state(), PlayState::Failed);
+    h.drain();
+    EXPECT_EQ(h.failed.count(), 1);
+    EXPECT_EQ(h.ends.count(), 0);
+    EXPECT_EQ(h.opened.count(), 0);
+    h.player.play(); // nothing to play: no effect, no crash
+    h.player.seek(1000);
+    EXPECT_EQ(h.player.state(), PlayState::Failed);
+  }
+}
+
+TEST(MediaPlayer, NamesThatLookLikeProtocolsStayFileNames) {
+  Harness h;
+  h.player.open(QStringLiteral("concat:") +
+                QString::fromStdString(ov::test::fixture("h263_mp3.flv")));
+  ASSERT_TRUE(h.waitUntil([&] { return h.failed.count() > 0; }));
+  EXPECT_EQ(h.failed.at(0).at(0).toString(), QStringLiteral("File not found."));
+}
+
+TEST(MediaPlayer, TruncatedFilePlaysWhatIsThereThenEnds) {
+  Harness h;
+  h.openFixture("truncated.flv");
+  ASSERT_TRUE(h.waitEnd());
+  h.drain();
+  EXPECT_EQ(h.ends.count(), 1);
+  EXPECT_EQ(h.failed.count(), 0);
+  EXPECT_GT(h.frames.count(), 0);
+  EXPECT_GT(h.player.positionMs(), 200);
+  EXPECT_LT(h.player.positionMs(), h.player.info().durationMs);
+}
+
+TEST(MediaPlayer, CloseAndReopenWhilePlaying) {
+  Harness h;
+  h.openFixture("h263_10s.flv");
+  ASSERT_TRUE(h.waitUntil([&] { return h.player.positionMs() > 500; }));
+  h.player.close();
+  EXPECT_EQ(h.player.state(), PlayState::Idle);
+  EXPECT_TRUE(h.player.currentFrame().isNull());
+  const int endsBefore = h.ends.count();
+  h.openFixture("h263_mp3.flv");
+  ASSERT_TRUE(h.waitEnd());
+  h.drain();
+  EXPECT_EQ(h.ends.count(), endsBefore + 1);
+  EXPECT_NEAR(double(h.player.positionMs()), 3000.0, 150.0);
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+#include "PlayerHarness.h"
+
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+using media::PlayState;
+using mediatest::Harness;
+
+// Serves one file over HTTP on 127.0.0.1, as a live stream would: no length,
+// no ranges. It can hold back everything from a byte offset on until told to
+// go on, as a stalled server does; or never answer at all.
+class FlvServer {
+public:
+  enum class Mode { Serve, NeverAnswer };
+
+  explicit FlvServer(const std::string &fixture, Mode mode = Mode::Serve) : mode_(mode) {
+    QFile f(QString::fromStdString(ov::test::fixture(fixture)));
+    if (f.open(QIODevice::ReadOnly))
+      body_ = f.readAll();
+    stallAt_ = body_.size();
+    QObject::connect(&server_, &QTcpServer::newConnection, [this] { accept(); });
+    server_.listen(QHostAddress::LocalHost, 0);
+  }
+  QString url() const {
+    return QStringLiteral("http://127.0.0.1:%1/clip.flv").arg(server_.serverPort());
+  }
+  void stallAt(qsizetype offset) { stallAt_ = offset; }
+  void resume() {
+    stallAt_ = body_.size();
+    if (socket_)
+      sendUpTo(stallAt_);
+  }
+  bool requested() const { return requested_; }
+  bool connected() const { return socket_ != nullptr; }
+
+private:
+  void accept() {
+    socket_ = server_.nextPendingConnection();
+    if (mode_ == Mode::NeverAnswer)
+      return;
+    QObject::connect(socket_, &QTcpSocket::readyRead, [this] {
+      request_ += socket_->readAll();
+      if (!requested_ && request_.contains("\r\n\r\n")) {
+        requested_ = true;
+        socket_->write("HTTP/1.0 200 OK\r\nContent-Type: video/x-flv\r\n\r\n");
+        sendUpTo(stallAt_);
+      }
+    });
+  }
+  void sendUpTo(qsizetype end) {
+    if (!requested_)
+      return;
+    socket_->write(body_.mid(sent_, end - sent_));
+    sent_ = end;
+    if (sent_ >= body_.size())
+      socket_->disconnectFromHost();
+  }
+
+  Mode mode_;
+  QTcpServer server_;
+  QTcpSocket *socket_ = nullptr;
+  QByteArray body_;
+  QByteArray request_;
+  bool requested_ = false;
+  qsizetype sent_ = 0;
+  qsizetype stallAt_ = 0;
+};
+
+TEST(Stream, PlaysAnHttpStreamToItsEnd) {
+  FlvServer server("h263_mp3.flv");
+  Harness h;
+  h.player.open(server.url(), {1.0, false});
+  ASSERT_TRUE(h.waitEnd()) << "state " << int(h.player.state());
+  h.drain();
+  EXPECT_EQ(h.ends.count(), 1);
+  EXPECT_EQ(h.failed.count(), 0);
+  EXPECT_GT(h.frames.count(), 0);
+  ASSERT_EQ(h.opened.count(), 1);
+  const auto info = h.opened.at(0).at(0).value<media::MediaInfo>();
+  EXPECT_FALSE(info.seekable) << "a server without ranges cannot seek";
+  EXPECT_TRUE(info.hasVideo && info.hasAudio);
+  EXPECT_NEAR(double(h.player.positionMs()), 3000.0, 150.0);
+  // Buffering before the start: reported, and over before the end.
+  ASSERT_GE(h.buffering.count(), 2);
+  EXPECT_TRUE(h.buffering.first().at(0).toBool());
+  EXPECT_FALSE(h.buffering.last().at(0).toBool());
+  EXPECT_EQ(h.buffering.last().at(1).toInt(), 100);
+}
+
+TEST(Stream, StallBuffersThenResumesWhenDataComesAgain) {
+  FlvServer server("h263_10s.flv");
+  server.stallAt(200000); // a little under half of the ten seconds
+  Harness h;
+  h.player.open(server.url(), {1.0, false});
+  // Played up to the hole, then waiting for data with the clock stopped.
+  ASSERT_TRUE(h.waitUntil(
+      [&] { return h.player.state() == PlayState::Buffering && h.player.positionMs() > 1000; }));
+  ASSERT_TRUE(h.states.contains(QVariantList{QVariant::fromValue(PlayState::Playing)}));
+  const int64_t stalledAt = h.player.positionMs();
+  EXPECT_GT(stalledAt, 1000);
+  EXPECT_LT(stalledAt, 6000);
+  EXPECT_TRUE(h.buffering.last().at(0).toBool());
+  EXPECT_LT(h.buffering.last().at(1).toInt(), 100);
+  const int64_t bufferedAtStall = h.player.bufferedMs();
+  EXPECT_GE(bufferedAtStall, stalledAt - 100);
+  EXPECT_LT(bufferedAtStall, 6000);
+  h.drain();
+  EXPECT_EQ(h.player.positionMs(), stalledAt);
+  EXPECT_EQ(h.ends.count(), 0);
+
+  server.resume();
+  ASSERT_TRUE(h.waitUntil(
+      [&] { return !h.buffering.last().at(0).toBool() && h.player.positionMs() > stalledAt; }));
+  EXPECT_EQ(h.buffering.last().at(1).toInt(), 100);
+  ASSERT_TRUE(h.waitEnd());
+  h.drain();
+  EXPECT_EQ(h.ends.count(), 1);
+  EXPECT_NEAR(double(h.player.positionMs()), 10000.0, 150.0);
+  EXPECT_EQ(h.player.bufferedMs(), h.player.info().durationMs);
+}
+
+TEST(Stream, CloseDuringAPendingOpenReturnsAtOnce) {
+  for (bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destroying the player" : "closing");
+    FlvServer server("h263_mp3.flv", FlvServer::Mode::NeverAnswer);
+    auto h = std::make_unique<Harness>();
+    h->player.open(server.url());
+    ASSERT_TRUE(h->waitUntil([&] { return server.connected(); }));
+    h->drain();
+    EXPECT_EQ(h->player.state(), PlayState::Opening);
+    const auto start = std::chrono::steady_clock::now();
+    if (destroy)
+      h.reset();
+    else
+      h->player.close();
+    const double sec =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(sec, 2.0);
+    if (!destroy) {
+      EXPECT_EQ(h->player.state(), PlayState::Idle);
+      h->drain();
+      EXPECT_EQ(h->failed.count(), 0) << "an abort is not a failure";
+    }
+  }
+}
+
+TEST(Stream, RefusedConnectionFails) {
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+  const quint16 port = probe.serverPort();
+  probe.close(); // nothing listens there now
+  Harness h;
+  h.player.open(QStringLiteral("http://127.0.0.1:%1/clip.flv").arg(port));
+  ASSERT_TRUE(h.waitUntil([&] { return h.failed.count() > 0; }));
+  EXPECT_EQ(h.failed.at(0).at(0).toString(), QStringLiteral("Connection refused."));
+  EXPECT_EQ(h.player.state(), PlayState::Failed);
+}
+
+} // namespace
