@@ -21,12 +21,14 @@ extern "C" {
 #include <QMetaObject>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace media {
 
@@ -481,8 +483,13 @@ struct MediaPlayer::Impl::Session : std::enable_shared_from_this<Session> {
       startAudio(ic->streams[audioIndex]->codecpar);
 
     std::unique_lock lk(m);
-    if (abort)
+    if (abort) {
+      lk.unlock();
+      // Stopped here, not by the last owner of the session, which might be
+      // the sound thread itself.
+      output.reset();
       return;
+    }
     info = mi;
     opened = true;
     paused = options.pauseAtFirstFrame;
@@ -814,16 +821,41 @@ struct MediaPlayer::Impl::Session : std::enable_shared_from_this<Session> {
                                nullptr);
     if (!sws)
       return {};
-    QImage img(out, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    size_t slot = 0;
+    QImage img = takePooled(out, slot);
     if (img.isNull())
       return {};
+    if (alpha)
+      img.reinterpretAsFormat(QImage::Format_ARGB32);
     uint8_t *dst[4] = {img.bits(), nullptr, nullptr, nullptr};
     int stride[4] = {int(img.bytesPerLine()), 0, 0, 0};
     sws_scale(sws, f->data, f->linesize, 0, f->height, dst, stride);
     if (alpha)
       compositeOnBlack(img);
+    keepPooled(slot, img);
     return img;
   }
+
+  // Presenter thread. A picture to scale into: one of the last few that
+  // nobody holds any more (the UI thread lets go of a picture once it painted
+  // a newer one), so a large output does not cost a fresh allocation and its
+  // page faults every frame. It leaves the pool while it is written, so that
+  // writing does not copy it, and goes back with keepPooled.
+  QImage takePooled(QSize size, size_t &slot) {
+    for (size_t i = 0; i < pool.size(); ++i) {
+      if (pool[i].size() == size && pool[i].isDetached()) {
+        slot = i;
+        return std::exchange(pool[i], QImage());
+      }
+    }
+    slot = poolNext;
+    poolNext = (poolNext + 1) % pool.size();
+    pool[slot] = QImage();
+    return QImage(size, QImage::Format_RGB32);
+  }
+  void keepPooled(size_t slot, const QImage &img) { pool[slot] = img; }
+  std::array<QImage, 4> pool; // presenter thread
+  size_t poolNext = 0;        // presenter thread
 
   // Lock held on entry and exit; released while scaling.
   void showFrame(std::unique_lock<std::mutex> &lk, QueuedFrame f) {

@@ -45,7 +45,7 @@ std::vector<int64_t> indexTimesMs(AVStream *st) {
   return out;
 }
 
-TEST(FlvIndex, FileWithoutIndexGetsEveryKeyframeFromTheTags) {
+TEST(MediaFlvIndex, FileWithoutIndexGetsEveryKeyframeFromTheTags) {
   auto o = openFile("h263_10s.flv");
   ASSERT_TRUE(o && o->video);
   const auto scanned = flvlib::ScanKeyframes(ov::test::fixture("h263_10s.flv"));
@@ -79,7 +79,7 @@ TEST(FlvIndex, FileWithoutIndexGetsEveryKeyframeFromTheTags) {
   EXPECT_EQ(firstVideoPts, keyframes[5]);
 }
 
-TEST(FlvIndex, FileWithItsOwnIndexIsLeftAlone) {
+TEST(MediaFlvIndex, FileWithItsOwnIndexIsLeftAlone) {
   auto o = openFile("keyframes.flv");
   ASSERT_TRUE(o && o->video);
   const auto before = indexTimesMs(o->video);
@@ -89,7 +89,7 @@ TEST(FlvIndex, FileWithItsOwnIndexIsLeftAlone) {
   EXPECT_EQ(indexTimesMs(o->video), before);
 }
 
-TEST(FlvIndex, SeekPointIsTheLastKeyframeAtOrBeforeTheTarget) {
+TEST(MediaFlvIndex, SeekPointIsTheLastKeyframeAtOrBeforeTheTarget) {
   const std::vector<flvlib::KeyframeEntry> k = {{25, 100}, {1025, 2000}, {2025, 4000}};
   struct Row {
     int64_t target;

@@ -16,9 +16,9 @@ struct DecideCase {
   double waitSec; // checked only for Wait
 };
 
-class DecideFrame : public ::testing::TestWithParam<DecideCase> {};
+class MediaDecideFrame : public ::testing::TestWithParam<DecideCase> {};
 
-TEST_P(DecideFrame, Table) {
+TEST_P(MediaDecideFrame, Table) {
   const DecideCase &c = GetParam();
   const auto d = media::decideFrame(c.framePts, c.nextPts, c.clock, c.mustShow);
   EXPECT_EQ(d.action, c.action);
@@ -28,7 +28,7 @@ TEST_P(DecideFrame, Table) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DecideFrame,
+    Cases, MediaDecideFrame,
     ::testing::Values(
         DecideCase{"early_waits_until_due", 1.00, 1.04, 0.98, false, FrameAction::Wait, 0.02},
         DecideCase{"early_waits_even_when_it_must_show", 1.00, NAN, 0.90, true, FrameAction::Wait,
@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecideCase{"just_under_no_sync_waits", 10.5, 10.54, 1.0, false, FrameAction::Wait, 9.5}),
     [](const auto &param_info) { return std::string(param_info.param.name); });
 
-TEST(BufferPercent, Table) {
+TEST(MediaBufferPercent, Table) {
   struct Row {
     double buffered, goal;
     int percent;
@@ -59,7 +59,7 @@ TEST(BufferPercent, Table) {
         << "buffered " << r.buffered << " of " << r.goal;
 }
 
-TEST(CompositeOnBlack, ScalesColourByAlphaAndMakesOpaque) {
+TEST(MediaCompositeOnBlack, ScalesColourByAlphaAndMakesOpaque) {
   QImage img(3, 1, QImage::Format_ARGB32);
   img.setPixel(0, 0, qRgba(200, 100, 50, 255)); // opaque stays
   img.setPixel(1, 0, qRgba(200, 100, 50, 0));   // transparent becomes black

@@ -52,9 +52,9 @@ struct EndCase {
   bool video, audio;
 };
 
-class PlaysToTheEnd : public ::testing::TestWithParam<EndCase> {};
+class MediaPlaysToTheEnd : public ::testing::TestWithParam<EndCase> {};
 
-TEST_P(PlaysToTheEnd, ExactlyOnceNearTheDuration) {
+TEST_P(MediaPlaysToTheEnd, ExactlyOnceNearTheDuration) {
   const EndCase c = GetParam();
   Harness h;
   h.player.setOutputSize(QSize(64, 48));
@@ -84,7 +84,7 @@ TEST_P(PlaysToTheEnd, ExactlyOnceNearTheDuration) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Fixtures, PlaysToTheEnd,
+    Fixtures, MediaPlaysToTheEnd,
     ::testing::Values(EndCase{"h263_mp3.flv", true, true}, EndCase{"h263_adpcm.flv", true, true},
                       EndCase{"flashsv.flv", true, false},
                       EndCase{"flashsv2_nelly.flv", true, true},
@@ -161,9 +161,9 @@ struct SeekCase {
   int64_t keyframe; // the key frame at or before the target (one a second from 25 ms)
 };
 
-class SeeksToTheKeyframeBefore : public ::testing::TestWithParam<SeekCase> {};
+class MediaSeeksToTheKeyframeBefore : public ::testing::TestWithParam<SeekCase> {};
 
-TEST_P(SeeksToTheKeyframeBefore, WhilePausedAndPlaying) {
+TEST_P(MediaSeeksToTheKeyframeBefore, WhilePausedAndPlaying) {
   const SeekCase c = GetParam();
   Harness h;
   h.player.setOutputSize(QSize(160, 120));
@@ -191,7 +191,7 @@ TEST_P(SeeksToTheKeyframeBefore, WhilePausedAndPlaying) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, SeeksToTheKeyframeBefore,
+    Files, MediaSeeksToTheKeyframeBefore,
     ::testing::Values(SeekCase{"h263_10s.flv", 5000, 4025}, SeekCase{"h263_10s.flv", 5025, 5025},
                       SeekCase{"h263_10s.flv", 5500, 5025}, SeekCase{"h263_10s.flv", 7990, 7025},
                       SeekCase{"h263_10s.flv", 10, 25}, SeekCase{"keyframes.flv", 5000, 4025},

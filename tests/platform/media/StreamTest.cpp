@@ -73,7 +73,7 @@ private:
   qsizetype stallAt_ = 0;
 };
 
-TEST(Stream, PlaysAnHttpStreamToItsEnd) {
+TEST(MediaStream, PlaysAnHttpStreamToItsEnd) {
   FlvServer server("h263_mp3.flv");
   Harness h;
   h.player.open(server.url(), {1.0, false});
@@ -94,7 +94,7 @@ TEST(Stream, PlaysAnHttpStreamToItsEnd) {
   EXPECT_EQ(h.buffering.last().at(1).toInt(), 100);
 }
 
-TEST(Stream, StallBuffersThenResumesWhenDataComesAgain) {
+TEST(MediaStream, StallBuffersThenResumesWhenDataComesAgain) {
   FlvServer server("h263_10s.flv");
   server.stallAt(200000); // a little under half of the ten seconds
   Harness h;
@@ -126,7 +126,7 @@ TEST(Stream, StallBuffersThenResumesWhenDataComesAgain) {
   EXPECT_EQ(h.player.bufferedMs(), h.player.info().durationMs);
 }
 
-TEST(Stream, CloseDuringAPendingOpenReturnsAtOnce) {
+TEST(MediaStream, CloseDuringAPendingOpenReturnsAtOnce) {
   for (bool destroy : {false, true}) {
     SCOPED_TRACE(destroy ? "destroying the player" : "closing");
     FlvServer server("h263_mp3.flv", FlvServer::Mode::NeverAnswer);
@@ -151,7 +151,7 @@ TEST(Stream, CloseDuringAPendingOpenReturnsAtOnce) {
   }
 }
 
-TEST(Stream, RefusedConnectionFails) {
+TEST(MediaStream, RefusedConnectionFails) {
   QTcpServer probe;
   ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
   const quint16 port = probe.serverPort();
