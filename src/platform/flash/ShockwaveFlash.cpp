@@ -60,8 +60,10 @@ TShockwaveFlash::TShockwaveFlash(QWidget *parent)
     m_hasInfo = true;
     m_errorText.clear();
     relayout();
-    if (m_wantPlay)
-      m_engine->play();
+    // The engine starts playing by itself unless told to wait at the first
+    // frame; a pause asked for while it was opening is applied now.
+    if (!m_wantPlay && !m_openedPaused)
+      m_engine->pause();
     updateBar();
   });
   connect(e, &media::MediaPlayer::failed, this, [this](const QString &message) {
@@ -154,7 +156,9 @@ void TShockwaveFlash::openMedia(bool play) {
   o.bufferTimeSec = m_options.bufferTimeSec;
   o.pauseAtFirstFrame = !play;
   m_opened = true;
+  m_endReported = false;
   m_wantPlay = play;
+  m_openedPaused = !play;
   m_errorText.clear();
   m_engine->setVolume(m_volume);
   m_engine->setMuted(m_muted);
@@ -226,6 +230,7 @@ void TShockwaveFlash::playFromBar() {
     return;
   }
   m_wantPlay = true;
+  m_endReported = false;
   if (m_state == media::PlayState::Ended)
     m_engine->seek(0);
   m_engine->play();
@@ -233,6 +238,7 @@ void TShockwaveFlash::playFromBar() {
 
 void TShockwaveFlash::stopFromBar() {
   m_wantPlay = false;
+  m_endReported = false;
   if (m_opened)
     m_engine->stop();
   m_positionMs = 0;
@@ -258,6 +264,7 @@ void TShockwaveFlash::seekTo(int64_t ms) {
     ms = std::min(ms, m_info.durationMs);
   ms = std::max<int64_t>(ms, 0);
   m_positionMs = ms;
+  m_endReported = false;
   m_engine->seek(ms);
   updateBar();
 }
@@ -278,8 +285,10 @@ void TShockwaveFlash::toggleMute() {
 }
 
 void TShockwaveFlash::handleEnd() {
-  if (!m_loaded)
+  // One report per end, whatever reaches us twice.
+  if (!m_loaded || m_endReported)
     return;
+  m_endReported = true;
   const uint64_t generation = m_generation;
   QPointer<TShockwaveFlash> self(this);
   if (m_options.fscEvent)
@@ -289,6 +298,7 @@ void TShockwaveFlash::handleEnd() {
     return;
   if (m_options.autoRewind) {
     m_wantPlay = true;
+    m_endReported = false;
     m_engine->seek(0);
     m_engine->play();
   } else {

@@ -78,10 +78,15 @@ public:
   bool isMovieLoaded() const { return m_loaded; }
   bool isBarVisible() const;
   QString errorText() const { return m_errorText; }
+  // What the engine reported on opening; hasMediaInfo() is false before.
+  bool hasMediaInfo() const { return m_hasInfo; }
+  const media::MediaInfo &mediaInfo() const { return m_info; }
   double volume() const { return m_volume; }
   bool muted() const { return m_muted; }
   QRect pictureRect() const { return m_pictureRect; }
   QRect barRect() const;
+  // The bar's parts, in the bar's own coordinates (barRect() places it).
+  const flash::BarLayout &barLayout() const { return m_layout; }
   media::MediaPlayer &engine() { return *m_engine; }
   QMenu *ownMenu() const { return m_ownMenu; }
 
@@ -137,10 +142,12 @@ private:
   QHash<QString, QString> m_variables;
   flash::ControlBarOptions m_options;
 
-  bool m_loaded = false;     // the movie runs
-  bool m_opened = false;     // the engine was asked to open the target
-  bool m_wantPlay = false;   // play once the engine has opened
-  uint64_t m_generation = 0; // bumped by every load and unload
+  bool m_loaded = false;       // the movie runs
+  bool m_opened = false;       // the engine was asked to open the target
+  bool m_wantPlay = false;     // play once the engine has opened
+  bool m_endReported = false;  // the current end was reported
+  bool m_openedPaused = false; // the engine was told to wait at the first frame
+  uint64_t m_generation = 0;   // bumped by every load and unload
   media::PlayState m_state = media::PlayState::Idle;
   media::MediaInfo m_info;
   bool m_hasInfo = false;

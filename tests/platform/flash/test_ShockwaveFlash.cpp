@@ -1,0 +1,530 @@
+#include "ShockwaveFlash.h"
+#include "TestPaths.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMouseEvent>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <set>
+
+namespace {
+
+using media::PlayState;
+
+// Generous bound for the engine's threads to answer; reached only on a hang.
+constexpr int kAnswerMs = 10000;
+const QString kMoviePath = QStringLiteral("/opt/orlanview/ControlBar.swf");
+
+// The host's escaping of the target, as it sends it.
+QString escapeLikeTheHost(QString t) {
+  t.replace("%", "%25");
+  t.replace("+", "%2B");
+  t.replace(" ", "+");
+  t.replace("&", "%26");
+  return t;
+}
+
+int colourCount(const QImage &img, const QRect &r) {
+  std::set<QRgb> colours;
+  for (int y = r.top(); y <= r.bottom(); y += 2)
+    for (int x = r.left(); x <= r.right(); x += 2)
+      colours.insert(img.pixel(x, y));
+  return int(colours.size());
+}
+
+// Serves one file over HTTP on 127.0.0.1 like a live stream (no length, no
+// ranges); it can hold back everything from an offset on, or never answer.
+class FlvServer {
+public:
+  enum class Mode { Serve, NeverAnswer };
+  explicit FlvServer(const std::string &fixture, Mode mode = Mode::Serve) : m_mode(mode) {
+    QFile f(QString::fromStdString(ov::test::fixture(fixture)));
+    if (f.open(QIODevice::ReadOnly))
+      m_body = f.readAll();
+    m_stallAt = m_body.size();
+    QObject::connect(&m_server, &QTcpServer::newConnection, [this] { accept(); });
+    m_server.listen(QHostAddress::LocalHost, 0);
+  }
+  QString url() const {
+    return QStringLiteral("http://127.0.0.1:%1/live clip.flv").arg(m_server.serverPort());
+  }
+  void stallAt(qsizetype offset) { m_stallAt = offset; }
+  void resume() {
+    m_stallAt = m_body.size();
+    send();
+  }
+  bool connected() const { return m_socket != nullptr; }
+  QByteArray request() const { return m_request; }
+
+private:
+  void accept() {
+    m_socket = m_server.nextPendingConnection();
+    if (m_mode == Mode::NeverAnswer)
+      return;
+    QObject::connect(m_socket, &QTcpSocket::readyRead, [this] {
+      m_request += m_socket->readAll();
+      if (!m_answered && m_request.contains("\r\n\r\n")) {
+        m_answered = true;
+        m_socket->write("HTTP/1.0 200 OK\r\nContent-Type: video/x-flv\r\n\r\n");
+        send();
+      }
+    });
+  }
+  void send() {
+    if (!m_socket || !m_answered)
+      return;
+    m_socket->write(m_body.mid(m_sent, m_stallAt - m_sent));
+    m_sent = m_stallAt;
+    if (m_sent >= m_body.size())
+      m_socket->disconnectFromHost();
+  }
+  Mode m_mode;
+  QTcpServer m_server;
+  QTcpSocket *m_socket = nullptr;
+  QByteArray m_body, m_request;
+  bool m_answered = false;
+  qsizetype m_sent = 0, m_stallAt = 0;
+};
+
+class PlayerControl : public ::testing::Test {
+protected:
+  void SetUp() override {
+    flash.setEngineClock(clock);
+    flash.setAudioOutputEnabled(false);
+    flash.setTickSource([this] { return ticks; });
+    flash.resize(320, 240 + flash::kBarHeight);
+    flash.show();
+    QObject::connect(&flash, &TShockwaveFlash::OnFSCommand,
+                     [this](const QString &c, const QString &a) {
+                       commands.append({c, a});
+                     });
+  }
+
+  void loadTarget(const QString &target, const QString &items) {
+    flash.setFlashVars(QStringLiteral("playerOpts=targetClip*") + escapeLikeTheHost(target) +
+                       QStringLiteral("*s||") + items);
+    flash.setMovie(kMoviePath);
+    flash.Play();
+  }
+  void load(const std::string &fixture, const QString &items = "fscEvent*true*b||") {
+    loadTarget(QString::fromStdString(ov::test::fixture(fixture)), items);
+  }
+  void setParam(const QString &item) {
+    flash.SetVariable("varValue", item);
+    flash.TCallLabel("Controler", "setparam");
+  }
+  template <class P> bool waitFor(P pred, int ms = kAnswerMs) { return QTest::qWaitFor(pred, ms); }
+  PlayState state() { return flash.engine().state(); }
+  bool waitState(PlayState s) {
+    return waitFor([&] { return state() == s; });
+  }
+  // The control knows the media and the engine has a picture.
+  bool waitFrame() {
+    return waitFor([&] { return flash.hasMediaInfo() && !flash.engine().currentFrame().isNull(); });
+  }
+  int playEnds() const {
+    int n = 0;
+    for (const auto &c : commands)
+      n += c.second == "onPlayEnd";
+    return n;
+  }
+  // Lets signals already on their way arrive.
+  void drain() { QTest::qWait(50); }
+  QPoint barPoint(const QRect &part, double fx = 0.5) const {
+    return flash.barRect().topLeft() +
+           QPoint(part.left() + int(fx * (part.width() - 1)), part.center().y());
+  }
+  void click(const QPoint &p) { QTest::mouseClick(&flash, Qt::LeftButton, {}, p); }
+
+  std::shared_ptr<media::TestClock> clock = std::make_shared<media::TestClock>(1000.0);
+  int64_t ticks = 0;
+  TShockwaveFlash flash;
+  QList<QPair<QString, QString>> commands;
+};
+
+TEST_F(PlayerControl, LoadShowsTheFirstFrameAboveTheBar) {
+  load("h263_mp3.flv", "pauseAtFirstFrame*true*b||fscEvent*true*b||videoWidth*320*i||"
+                       "videoHeight*240*i||");
+  ASSERT_TRUE(waitFrame());
+  ASSERT_TRUE(waitState(PlayState::Paused));
+  ASSERT_TRUE(waitFrame());
+  const QImage img = flash.renderImage();
+  EXPECT_EQ(img.size(), flash.size());
+  EXPECT_EQ(flash.pictureRect(), QRect(0, 0, 320, 240));
+  // The test pattern fills the picture area.
+  EXPECT_GT(colourCount(img, QRect(0, 0, 320, 240)), 30);
+  // The bottom 37 rows are the bar: dark, tinted by the default panel colour.
+  for (int y = 240; y < 277; y += 6) {
+    const QColor c = img.pixelColor(flash.barLayout().time.left() - 4, y);
+    EXPECT_LT(c.lightness(), 90) << "row " << y;
+    EXPECT_GE(c.blue(), c.red()) << "row " << y;
+  }
+  drain();
+  EXPECT_TRUE(commands.isEmpty());
+}
+
+TEST_F(PlayerControl, EngineScalesStraightToTheShownSize) {
+  flash.resize(480, 300 + flash::kBarHeight);
+  load("h263_mp3.flv", "pauseAtFirstFrame*true*b||");
+  ASSERT_TRUE(waitFrame());
+  // A 4:3 picture in a 480 x 300 area: 400 x 300, centred.
+  EXPECT_EQ(flash.pictureRect(), QRect(40, 0, 400, 300));
+  ASSERT_TRUE(waitFor([&] { return flash.engine().currentFrame().size() == QSize(400, 300); }));
+  const QImage img = flash.renderImage();
+  EXPECT_EQ(img.pixelColor(10, 150), QColor(Qt::black)); // side bars
+  EXPECT_GT(colourCount(img, QRect(40, 0, 400, 300)), 30);
+}
+
+TEST_F(PlayerControl, PlayingToTheEndReportsOnce) {
+  load("h263_mp3.flv");
+  ASSERT_TRUE(waitState(PlayState::Ended));
+  drain();
+  ASSERT_EQ(commands.size(), 1);
+  EXPECT_EQ(commands[0].second, "onPlayEnd");
+  EXPECT_NE(commands[0].first, "onPlayEnd"); // the host reads only the argument
+}
+
+TEST_F(PlayerControl, AutoRewindPlaysAgainAndReportsEachEnd) {
+  load("h263_mp3.flv", "fscEvent*true*b||autoRewind*true*b||");
+  ASSERT_TRUE(waitFor([&] { return playEnds() >= 2; }));
+  setParam("autoRewind*false*b");
+  ASSERT_TRUE(waitState(PlayState::Ended));
+  drain();
+  const int ends = playEnds();
+  drain();
+  EXPECT_EQ(playEnds(), ends);
+  EXPECT_EQ(state(), PlayState::Ended);
+}
+
+TEST_F(PlayerControl, FscEventFalseRaisesNothing) {
+  load("h263_mp3.flv", "fscEvent*false*b||");
+  ASSERT_TRUE(waitState(PlayState::Ended));
+  drain();
+  EXPECT_TRUE(commands.isEmpty());
+}
+
+TEST_F(PlayerControl, ControlerLabelsPlayPauseAndStop) {
+  load("h263_10s.flv", "pauseAtFirstFrame*true*b||fscEvent*true*b||");
+  ASSERT_TRUE(waitState(PlayState::Paused));
+  ASSERT_TRUE(waitFrame());
+  drain();
+  const int64_t first = flash.engine().positionMs();
+  // Other clips and labels do nothing.
+  flash.TCallLabel("controler", "play");
+  flash.TCallLabel("Controler", "rewind");
+  flash.TCallLabel("Controler", "");
+  drain();
+  EXPECT_EQ(state(), PlayState::Paused);
+  EXPECT_EQ(flash.engine().positionMs(), first);
+
+  flash.TCallLabel("Controler", "play");
+  ASSERT_TRUE(waitFor([&] { return flash.engine().positionMs() >= 1000; }));
+  flash.TCallLabel("Controler", "pause");
+  ASSERT_TRUE(waitState(PlayState::Paused));
+  ASSERT_TRUE(waitFrame());
+  drain();
+  const int64_t pausedAt = flash.engine().positionMs();
+  drain();
+  EXPECT_EQ(flash.engine().positionMs(), pausedAt);
+  EXPECT_LT(pausedAt, 10000);
+
+  flash.TCallLabel("Controler", "stop");
+  ASSERT_TRUE(waitFor([&] { return flash.engine().positionMs() == 0; }));
+  EXPECT_NE(state(), PlayState::Playing);
+  EXPECT_TRUE(commands.isEmpty());
+
+  flash.TCallLabel("Controler", "play");
+  ASSERT_TRUE(waitFor([&] { return playEnds() == 1; }));
+}
+
+struct ParamCase {
+  const char *name;
+  const char *item;
+  std::function<bool(const TShockwaveFlash &)> effect;
+};
+
+void PrintTo(const ParamCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+class SetParamItems : public PlayerControl, public ::testing::WithParamInterface<ParamCase> {};
+
+TEST_P(SetParamItems, ApplyToTheRunningMovie) {
+  flash.resize(480, 300 + flash::kBarHeight);
+  load("h263_mp3.flv", "pauseAtFirstFrame*true*b||autoLoad*true*b||");
+  ASSERT_TRUE(waitFrame());
+  EXPECT_FALSE(GetParam().effect(flash)) << "already so before the item";
+  setParam(GetParam().item);
+  EXPECT_TRUE(GetParam().effect(flash));
+}
+
+QColor barBody(const TShockwaveFlash &f) {
+  return f.renderImage().pixelColor(f.barLayout().time.left() - 4, f.height() - 4);
+}
+
+const ParamCase kParams[] = {
+    {"PlayerOverMovie", "playerOverMovie*true*b",
+     [](const auto &f) { return f.pictureRect() == QRect(15, 0, 449, 337); }},
+    {"KeepAspectOff", "keepAspect*false*b",
+     [](const auto &f) { return f.pictureRect() == QRect(0, 0, 480, 300); }},
+    {"PanelColor", "panelColor*255,0,0*c",
+     [](const auto &f) {
+       const QColor c = barBody(f);
+       return c.red() > 2 * c.blue() + 5;
+     }},
+    {"MinWidth", "minWidth*600*i", [](const auto &f) { return f.barLayout().bar.width() == 600; }},
+    {"BufferTime", "bufferTime*2,5*f",
+     [](const auto &f) { return f.options().bufferTimeSec == 2.5; }},
+    {"AutoRewind", "autoRewind*true*b", [](const auto &f) { return f.options().autoRewind; }},
+    {"FscEvent", "fscEvent*true*b", [](const auto &f) { return f.options().fscEvent; }},
+    {"HideDelay", "hideDelay*8000*i",
+     [](const auto &f) { return f.options().hideDelayMs == 8000; }},
+    {"PlayerAutoHide", "playerAutoHide*true*b",
+     [](const auto &f) { return f.options().playerAutoHide; }},
+    {"AutoHideMouse", "autoHideMouse*true*b",
+     [](const auto &f) { return f.options().autoHideMouse; }},
+    {"VideoShapeUnusedOnceTheFrameIsKnown", "videoHeight*100*i",
+     [](const auto &f) {
+       return f.options().videoHeight == 100 && f.pictureRect() == QRect(40, 0, 400, 300);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SetParamItems, ::testing::ValuesIn(kParams),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(PlayerControl, VideoShapeShapesThePictureBeforeTheFirstFrame) {
+  flash.resize(480, 300 + flash::kBarHeight);
+  load("h263_mp3.flv", "autoLoad*false*b||videoWidth*160*i||videoHeight*120*i||");
+  EXPECT_EQ(flash.pictureRect(), QRect(40, 0, 400, 300));
+  setParam("videoWidth*400*i");
+  setParam("videoHeight*100*i");
+  EXPECT_EQ(flash.pictureRect(), QRect(0, 90, 480, 120));
+  // Nothing was opened: autoLoad waits for the play button.
+  drain();
+  EXPECT_EQ(state(), PlayState::Idle);
+  click(barPoint(flash.barLayout().playPause));
+  ASSERT_TRUE(waitFrame());
+}
+
+TEST_F(PlayerControl, FullScreenBarHidesAfterTheDelayAndComesBackOnMovement) {
+  load("h263_10s.flv", "pauseAtFirstFrame*true*b||");
+  ASSERT_TRUE(waitFrame());
+  for (const char *item : {"hideDelay*8000*i", "playerAutoHide*true*b", "autoHideMouse*true*b",
+                           "playerOverMovie*true*b"})
+    setParam(item);
+  // The bar lies over the movie: the picture is fitted into the whole control.
+  EXPECT_EQ(flash.pictureRect(), QRect(0, 18, 320, 240));
+  ticks += 7999;
+  flash.updateAutoHide();
+  EXPECT_TRUE(flash.isBarVisible());
+  ticks += 1;
+  flash.updateAutoHide();
+  EXPECT_FALSE(flash.isBarVisible());
+  EXPECT_EQ(flash.cursor().shape(), Qt::BlankCursor);
+  // The picture shows through where the bar was.
+  const QImage hidden = flash.renderImage();
+  EXPECT_GT(colourCount(hidden, QRect(0, flash.height() - 30, flash.width(), 30)), 10);
+
+  QMouseEvent move(QEvent::MouseMove, QPointF(100, 50), flash.mapToGlobal(QPointF(100, 50)),
+                   Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&flash, &move);
+  EXPECT_TRUE(flash.isBarVisible());
+  EXPECT_NE(flash.cursor().shape(), Qt::BlankCursor);
+
+  // Leaving full screen: the bar goes back below the picture and stays.
+  for (const char *item :
+       {"playerAutoHide*false*b", "autoHideMouse*false*b", "playerOverMovie*false*b"})
+    setParam(item);
+  ticks += 100000;
+  flash.updateAutoHide();
+  EXPECT_TRUE(flash.isBarVisible());
+  EXPECT_EQ(flash.pictureRect(), QRect(0, 0, 320, 240));
+}
+
+TEST_F(PlayerControl, BarStaysWhileThePointerRestsOnIt) {
+  load("h263_10s.flv", "pauseAtFirstFrame*true*b||hideDelay*1000*i||playerAutoHide*true*b||"
+                       "playerOverMovie*true*b||");
+  ASSERT_TRUE(waitFrame());
+  const QPoint onBar = barPoint(flash.barLayout().time);
+  QMouseEvent move(QEvent::MouseMove, onBar, flash.mapToGlobal(onBar), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(&flash, &move);
+  ticks += 5000;
+  flash.updateAutoHide();
+  EXPECT_TRUE(flash.isBarVisible());
+}
+
+struct BadFileCase {
+  const char *name;
+  const char *fixture;
+};
+void PrintTo(const BadFileCase &c, std::ostream *os) {
+  *os << c.name;
+}
+class BadFiles : public PlayerControl, public ::testing::WithParamInterface<BadFileCase> {};
+
+TEST_P(BadFiles, ShowAShortErrorInThePictureArea) {
+  load(GetParam().fixture);
+  ASSERT_TRUE(waitFor([&] { return !flash.errorText().isEmpty(); }));
+  const QImage img = flash.renderImage();
+  EXPECT_GT(colourCount(img, flash.pictureRect()), 1); // the text is drawn
+  drain();
+  EXPECT_TRUE(commands.isEmpty());
+  EXPECT_TRUE(flash.isMovieLoaded());
+  flash.setMovie(" ");
+  EXPECT_FALSE(flash.isMovieLoaded());
+}
+
+const BadFileCase kBadFiles[] = {
+    {"NotFlv", "notflv.flv"},
+    {"Empty", "empty.flv"},
+    {"Missing", "no-such-file.flv"},
+};
+INSTANTIATE_TEST_SUITE_P(Table, BadFiles, ::testing::ValuesIn(kBadFiles),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(PlayerControl, TruncatedFilePlaysWhatItHasAndEnds) {
+  load("truncated.flv");
+  ASSERT_TRUE(waitFor([&] { return playEnds() == 1; }));
+  EXPECT_TRUE(flash.errorText().isEmpty());
+  drain();
+  EXPECT_EQ(playEnds(), 1);
+}
+
+TEST_F(PlayerControl, LoadWithoutATargetThrowsAndLeavesTheControlUnloaded) {
+  flash.setFlashVars("playerOpts=fscEvent*true*b||");
+  EXPECT_THROW(flash.setMovie(kMoviePath), EFlashError);
+  EXPECT_FALSE(flash.isMovieLoaded());
+  try {
+    flash.setMovie(kMoviePath);
+  } catch (const std::runtime_error &e) {
+    EXPECT_NE(std::string(e.what()).find("targetClip"), std::string::npos);
+  }
+}
+
+TEST_F(PlayerControl, UnloadingDuringAPendingOpenReturnsAtOnce) {
+  FlvServer server("h263_mp3.flv", FlvServer::Mode::NeverAnswer);
+  loadTarget(server.url(), "fscEvent*true*b||");
+  ASSERT_TRUE(waitFor([&] { return server.connected(); }));
+  QElapsedTimer t;
+  t.start();
+  flash.Stop();
+  flash.setFlashVars("");
+  flash.setMovie(" ");
+  EXPECT_LT(t.elapsed(), 1000); // a bound on a hang, not a speed goal
+  EXPECT_FALSE(flash.isMovieLoaded());
+  EXPECT_EQ(state(), PlayState::Idle);
+}
+
+TEST_F(PlayerControl, HttpStreamPlaysToItsEnd) {
+  FlvServer server("h263_mp3.flv");
+  loadTarget(server.url(), "fscEvent*true*b||bufferTime*1.00*f||");
+  ASSERT_TRUE(waitFor([&] { return playEnds() == 1; }));
+  // The un-escaped target went out: the blank in the path, encoded by the client.
+  EXPECT_TRUE(server.request().contains("live%20clip.flv")) << server.request().toStdString();
+  EXPECT_FALSE(flash.engine().currentFrame().isNull());
+}
+
+TEST_F(PlayerControl, StalledStreamBuffersThenGoesOn) {
+  FlvServer server("h263_10s.flv");
+  QFile f(QString::fromStdString(ov::test::fixture("h263_10s.flv")));
+  server.stallAt(f.size() / 3);
+  loadTarget(server.url(), "fscEvent*true*b||bufferTime*1.00*f||");
+  ASSERT_TRUE(waitFrame());
+  ASSERT_TRUE(waitFor(
+      [&] { return state() == PlayState::Buffering && flash.engine().positionMs() > 500; }));
+  const QImage img = flash.renderImage();
+  EXPECT_GT(colourCount(img, flash.pictureRect()), 1);
+  EXPECT_TRUE(commands.isEmpty());
+  server.resume();
+  ASSERT_TRUE(waitFor([&] { return playEnds() == 1; }));
+}
+
+TEST_F(PlayerControl, ClickingAndDraggingTheSeekBarSeeks) {
+  load("h263_10s.flv", "pauseAtFirstFrame*true*b||");
+  ASSERT_TRUE(waitState(PlayState::Paused));
+  ASSERT_TRUE(waitFrame());
+  ASSERT_TRUE(flash.mediaInfo().seekable);
+  drain();
+  const QRect track = flash.barLayout().seekTrack;
+  click(barPoint(track, 0.5));
+  ASSERT_TRUE(waitFor([&] { return std::abs(flash.engine().positionMs() - 5000) < 600; }));
+
+  QTest::mousePress(&flash, Qt::LeftButton, {}, barPoint(track, 0.2));
+  QMouseEvent move(QEvent::MouseMove, barPoint(track, 0.8),
+                   flash.mapToGlobal(QPointF(barPoint(track, 0.8))), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(&flash, &move);
+  QTest::mouseRelease(&flash, Qt::LeftButton, {}, barPoint(track, 0.8));
+  ASSERT_TRUE(waitFor([&] { return std::abs(flash.engine().positionMs() - 8000) < 600; }));
+  EXPECT_EQ(state(), PlayState::Paused);
+}
+
+TEST_F(PlayerControl, KeysPlaySeekAndChangeTheVolume) {
+  load("h263_10s.flv", "pauseAtFirstFrame*true*b||");
+  ASSERT_TRUE(waitState(PlayState::Paused));
+  ASSERT_TRUE(waitFrame());
+  ASSERT_TRUE(flash.mediaInfo().seekable);
+  flash.setFocus();
+  QTest::keyClick(&flash, Qt::Key_Right);
+  ASSERT_TRUE(waitFor([&] { return std::abs(flash.engine().positionMs() - 5000) < 600; }));
+  QTest::keyClick(&flash, Qt::Key_Left);
+  ASSERT_TRUE(waitFor([&] { return flash.engine().positionMs() < 600; }));
+  QTest::keyClick(&flash, Qt::Key_Down);
+  QTest::keyClick(&flash, Qt::Key_Down);
+  EXPECT_NEAR(flash.volume(), 0.8, 1e-9);
+  QTest::keyClick(&flash, Qt::Key_Up);
+  EXPECT_NEAR(flash.volume(), 0.9, 1e-9);
+  QTest::keyClick(&flash, Qt::Key_Space);
+  ASSERT_TRUE(waitFor([&] { return state() == PlayState::Playing || playEnds() > 0; }));
+}
+
+TEST_F(PlayerControl, BarButtonsPlayPauseStopAndMute) {
+  load("h263_10s.flv", "pauseAtFirstFrame*true*b||fscEvent*true*b||");
+  ASSERT_TRUE(waitState(PlayState::Paused));
+  ASSERT_TRUE(waitFrame());
+  const flash::BarLayout &l = flash.barLayout();
+  click(barPoint(l.mute));
+  EXPECT_TRUE(flash.muted());
+  click(barPoint(l.mute));
+  EXPECT_FALSE(flash.muted());
+  click(barPoint(l.volumeTrack, 0.5));
+  EXPECT_NEAR(flash.volume(), 0.5, 0.05);
+
+  click(barPoint(l.playPause));
+  ASSERT_TRUE(waitFor([&] { return flash.engine().positionMs() > 500; }));
+  click(barPoint(l.playPause));
+  ASSERT_TRUE(waitState(PlayState::Paused));
+  ASSERT_TRUE(waitFrame());
+  click(barPoint(l.stop));
+  ASSERT_TRUE(waitFor([&] { return flash.engine().positionMs() == 0; }));
+  // A press that leaves the button before its release does nothing.
+  QTest::mousePress(&flash, Qt::LeftButton, {}, barPoint(l.playPause));
+  QTest::mouseRelease(&flash, Qt::LeftButton, {}, QPoint(100, 100));
+  drain();
+  EXPECT_NE(state(), PlayState::Playing);
+}
+
+TEST_F(PlayerControl, HostMayUnloadFromInsideTheEndReport) {
+  QObject::connect(&flash, &TShockwaveFlash::OnFSCommand, [this] {
+    flash.Stop();
+    flash.setFlashVars("");
+    flash.setMovie(" ");
+  });
+  load("h263_mp3.flv", "fscEvent*true*b||autoRewind*true*b||");
+  ASSERT_TRUE(waitFor([&] { return playEnds() == 1; }));
+  drain();
+  EXPECT_FALSE(flash.isMovieLoaded());
+  EXPECT_EQ(playEnds(), 1); // no rewind after the host unloaded
+}
+
+} // namespace
