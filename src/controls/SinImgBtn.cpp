@@ -88,13 +88,14 @@ void TSinImgBtn::SetState(std::uint8_t Value) {
 }
 
 void TSinImgBtn::enterEvent(QEnterEvent *e) {
-  if (isEnabled())
+  // While the popup menu is open the button stays down, whatever the pointer does.
+  if (isEnabled() && !FInPopup)
     SetState(stHot);
   QWidget::enterEvent(e);
 }
 
 void TSinImgBtn::leaveEvent(QEvent *e) {
-  if (isEnabled())
+  if (isEnabled() && !FInPopup)
     SetState(stNormal);
   QWidget::leaveEvent(e);
 }
@@ -135,9 +136,16 @@ void TSinImgBtn::Click() {
   SetState(stDown);
   if (FPopUpMenu) {
     const QPoint at = mapToGlobal(QPoint(0, height()));
-    if (PopupFunc)
-      PopupFunc(FPopUpMenu, at);
-    DropPendingMouseInput();
+    FInPopup = true;
+    try {
+      if (PopupFunc)
+        PopupFunc(FPopUpMenu, at);
+      DropPendingMouseInput();
+    } catch (...) {
+      FInPopup = false;
+      throw;
+    }
+    FInPopup = false;
   }
   if (OnClick)
     OnClick(this);

@@ -86,6 +86,7 @@ private:
   QMenu *FPopUpMenu = nullptr;
   std::uint8_t FState = stNormal;
   bool FLeftPressedInside = false;
+  bool FInPopup = false;
 };
 
 } // namespace ov

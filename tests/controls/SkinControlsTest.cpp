@@ -312,6 +312,8 @@ TEST(SinImgBtn, PopupMenuShowsDownAndSwallowsMouseInput) {
     EXPECT_EQ(m, &menu);
     shownAt = at;
     log.push_back("popup state " + std::to_string(f.btn->State()));
+    f.Leave(); // the menu takes the pointer: the button must stay down
+    EXPECT_EQ(f.btn->State(), 2);
     // The click that closes the menu, still waiting in the queue.
     QCoreApplication::postEvent(below, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5),
                                                        QPointF(5, 5), Qt::LeftButton,
