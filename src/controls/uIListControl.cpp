@@ -2,9 +2,11 @@
 
 #include "DrawEdge.h"
 
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
@@ -838,6 +840,15 @@ void TIListControl::mouseDoubleClickEvent(QMouseEvent *e) {
 void TIListControl::leaveEvent(QEvent *e) {
   FScrollBar->MouseLeave();
   QWidget::leaveEvent(e);
+}
+
+void TIListControl::contextMenuEvent(QContextMenuEvent *e) {
+  if (!FPopupMenu) {
+    QWidget::contextMenuEvent(e);
+    return;
+  }
+  FPopupMenu->popup(e->globalPos());
+  e->accept();
 }
 
 void TIListControl::MouseWheel(int Delta) {

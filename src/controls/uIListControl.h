@@ -24,6 +24,8 @@
 #include <functional>
 #include <vector>
 
+class QMenu;
+
 namespace ov {
 
 class TIListControl;
@@ -175,6 +177,9 @@ public:
   bool Selected(int Index) const { return Index >= 0 && Index < FCount && FSelection.Bits(Index); }
   // Repaints the control.
   void Refresh() { update(); }
+  // The menu a right click (or the menu key) pops up at the pointer.
+  QMenu *PopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(QMenu *Value) { FPopupMenu = Value; }
 
   TListItemEvent OnItemClick;
   TListItemEvent OnItemDlbClick;
@@ -253,6 +258,7 @@ protected:
   void focusOutEvent(QFocusEvent *e) override;
   void changeEvent(QEvent *e) override;
   void leaveEvent(QEvent *e) override;
+  void contextMenuEvent(QContextMenuEvent *e) override;
 
 public:
   // Input in control coordinates, as the events deliver it.
@@ -315,6 +321,7 @@ private:
   TRect FListRect;
   bool FOwnerDraw = false;
   TColor FColor = SysColor::Window;
+  QMenu *FPopupMenu = nullptr;
   // While the scroll animation runs, the list area shows FBuffer shifted by this.
   int FAnimShift = -1;
   TTimerFactory FTimerFactory;

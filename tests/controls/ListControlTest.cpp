@@ -2,6 +2,8 @@
 #include "uIListControl.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QTest>
 #include <QWheelEvent>
@@ -534,4 +536,20 @@ TEST(ListControl, PaintsOnlyTheVisibleRowsOfAMillion) {
   EXPECT_EQ(f.lb.TopIndex(), 999996);
   f.lb.RenderImage();
   EXPECT_EQ(drawn, (std::vector<int>{999996, 999997, 999998, 999999}));
+}
+
+TEST(ListControl, RightClickPopsUpItsMenu) {
+  ListFixture f(5, 100);
+  QMenu menu;
+  menu.addAction(QStringLiteral("Delete"));
+  QContextMenuEvent none(QContextMenuEvent::Mouse, QPoint(10, 10),
+                         f.lb.mapToGlobal(QPoint(10, 10)));
+  QApplication::sendEvent(&f.lb, &none);
+  EXPECT_FALSE(menu.isVisible());
+  f.lb.SetPopupMenu(&menu);
+  QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(10, 10), f.lb.mapToGlobal(QPoint(10, 10)));
+  QApplication::sendEvent(&f.lb, &e);
+  EXPECT_TRUE(menu.isVisible());
+  EXPECT_EQ(menu.pos(), f.lb.mapToGlobal(QPoint(10, 10)));
+  menu.close();
 }
