@@ -31,25 +31,29 @@ const char *SectionName(Section s) {
 
 std::vector<InfoRow> FlvInfoRows(const TFLVInfoRec &rec, const std::string &dp) {
   const auto i = [](int32_t v) { return std::to_string(v); };
+  const std::string videoName =
+      TFLVItem::VideoCodecToStr(static_cast<uint8_t>(rec.VideoCodecId & 0xFF));
+  const std::string audioName =
+      TFLVItem::AudioCodecToStr(static_cast<uint8_t>(rec.AudioCodecId & 0xFF));
   // "%f" of the window's formatting has two digits.
   return {
-      {Section::Top, "Flv version:", i(rec.Version)},
-      {Section::Top, "Duration:", FormatFixed(rec.Duration, 2, dp) + " s"},
-      {Section::Video, "Codec ID:", i(rec.VideoCodecId)},
-      {Section::Video,
-       "Codec Name:", TFLVItem::VideoCodecToStr(static_cast<uint8_t>(rec.VideoCodecId & 0xFF))},
-      {Section::Video, "Dimensions:", i(rec.Width) + " x " + i(rec.Height) + " pixels"},
-      {Section::Video, "Frame Rate:", FormatFixed(rec.FrameRate, 3, dp) + " fps"},
-      {Section::Video, "Bits Rate:", FormatFixed(rec.VideoDataRate / 1000.0, 3, dp) + " kbps"},
-      {Section::Audio, "Codec ID:", i(rec.AudioCodecId)},
-      {Section::Audio,
-       "Codec Name:", TFLVItem::AudioCodecToStr(static_cast<uint8_t>(rec.AudioCodecId & 0xFF))},
-      {Section::Audio, "Sample Rate:", i(rec.AudioSampleRate) + " hz"},
-      {Section::Audio, "Bits Rate:", i(rec.AudioDataRate) + " bps"},
+      {Section::Top, "lblFlvVer", "Flv version:", i(rec.Version)},
+      {Section::Top, "lblDuration", "Duration:", FormatFixed(rec.Duration, 2, dp) + " s"},
+      {Section::Video, "lblVideoCodecId", "Codec ID:", i(rec.VideoCodecId)},
+      {Section::Video, "lblVCodecName", "Codec Name:", videoName},
+      {Section::Video, "lblDimensition",
+       "Dimensions:", i(rec.Width) + " x " + i(rec.Height) + " pixels"},
+      {Section::Video, "lblFramerate", "Frame Rate:", FormatFixed(rec.FrameRate, 3, dp) + " fps"},
+      {Section::Video, "lblVDatarate",
+       "Bits Rate:", FormatFixed(rec.VideoDataRate / 1000.0, 3, dp) + " kbps"},
+      {Section::Audio, "lblAudioCodecId", "Codec ID:", i(rec.AudioCodecId)},
+      {Section::Audio, "lblACodecName", "Codec Name:", audioName},
+      {Section::Audio, "lblASamplerate", "Sample Rate:", i(rec.AudioSampleRate) + " hz"},
+      {Section::Audio, "lblADataRate", "Bits Rate:", i(rec.AudioDataRate) + " bps"},
       // The window shows the sample size with the sample rate's unit.
-      {Section::Audio, "Sample Bits:", i(rec.AudioSampleSize) + " hz"},
-      {Section::Audio, "Channels:", TFLVItem::ChannelsToStr(rec.AudioChannels)},
-      {Section::Audio, "Audio delay:", FormatFixed(rec.AudioDelay, 2, dp) + " s"},
+      {Section::Audio, "lbSampleBits", "Sample Bits:", i(rec.AudioSampleSize) + " hz"},
+      {Section::Audio, "lbChannelsName", "Channels:", TFLVItem::ChannelsToStr(rec.AudioChannels)},
+      {Section::Audio, "lblADelay", "Audio delay:", FormatFixed(rec.AudioDelay, 2, dp) + " s"},
   };
 }
 

@@ -31,26 +31,27 @@ TEST(FlvInfoText, RowsInTheWindowsOrder) {
   const auto rows = FlvInfoRows(Sample());
   const struct {
     Section section;
-    const char *caption, *value;
+    const char *label, *caption, *value;
   } expected[] = {
-      {Section::Top, "Flv version:", "1"},
-      {Section::Top, "Duration:", "83.50 s"},
-      {Section::Video, "Codec ID:", "258"},
-      {Section::Video, "Codec Name:", "H.263"},
-      {Section::Video, "Dimensions:", "640 x 360 pixels"},
-      {Section::Video, "Frame Rate:", "29.970 fps"},
-      {Section::Video, "Bits Rate:", "409.600 kbps"},
-      {Section::Audio, "Codec ID:", "258"},
-      {Section::Audio, "Codec Name:", "MP3"},
-      {Section::Audio, "Sample Rate:", "44100 hz"},
-      {Section::Audio, "Bits Rate:", "64000 bps"},
-      {Section::Audio, "Sample Bits:", "16 hz"},
-      {Section::Audio, "Channels:", "Stereo"},
-      {Section::Audio, "Audio delay:", "0.04 s"},
+      {Section::Top, "lblFlvVer", "Flv version:", "1"},
+      {Section::Top, "lblDuration", "Duration:", "83.50 s"},
+      {Section::Video, "lblVideoCodecId", "Codec ID:", "258"},
+      {Section::Video, "lblVCodecName", "Codec Name:", "H.263"},
+      {Section::Video, "lblDimensition", "Dimensions:", "640 x 360 pixels"},
+      {Section::Video, "lblFramerate", "Frame Rate:", "29.970 fps"},
+      {Section::Video, "lblVDatarate", "Bits Rate:", "409.600 kbps"},
+      {Section::Audio, "lblAudioCodecId", "Codec ID:", "258"},
+      {Section::Audio, "lblACodecName", "Codec Name:", "MP3"},
+      {Section::Audio, "lblASamplerate", "Sample Rate:", "44100 hz"},
+      {Section::Audio, "lblADataRate", "Bits Rate:", "64000 bps"},
+      {Section::Audio, "lbSampleBits", "Sample Bits:", "16 hz"},
+      {Section::Audio, "lbChannelsName", "Channels:", "Stereo"},
+      {Section::Audio, "lblADelay", "Audio delay:", "0.04 s"},
   };
   ASSERT_EQ(rows.size(), std::size(expected));
   for (size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(rows[i].section, expected[i].section) << "row " << i;
+    EXPECT_STREQ(rows[i].label, expected[i].label) << "row " << i;
     EXPECT_EQ(rows[i].caption, expected[i].caption) << "row " << i;
     EXPECT_EQ(rows[i].value, expected[i].value) << "row " << i << " " << rows[i].caption;
   }

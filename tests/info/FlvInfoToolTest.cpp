@@ -95,10 +95,13 @@ TEST(FlvInfoTool, UsageWithoutFiles) {
 // library, whatever the libraries it links from may grow to hold.
 TEST(FlvInfoTool, LoadsNeitherQtNorFfmpeg) {
   QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
   p.start("ldd", {OV_FLVINFO});
   ASSERT_TRUE(p.waitForFinished(30000));
-  const QString libs = QString::fromUtf8(p.readAllStandardOutput());
-  ASSERT_TRUE(libs.contains("libc.so")) << libs.toStdString();
+  const QString libs = QString::fromUtf8(p.readAll());
+  // Linked statically, or dynamically with the C library only.
+  ASSERT_TRUE(libs.contains("not a dynamic executable") || libs.contains("libc.so"))
+      << libs.toStdString();
   for (const char *bad : {"libQt", "libav", "libsw", "libpostproc"})
     EXPECT_FALSE(libs.contains(bad)) << bad << " in\n" << libs.toStdString();
 }
