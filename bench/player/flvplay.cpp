@@ -1,0 +1,113 @@
+// flvplay: a window holding just the player control, playing one FLV file or
+// http:// stream with sound. For people trying the control, and for the
+// benchmarks that time it against other players.
+//
+//   flvplay [--size WxH] [--fullscreen] [--no-audio] [--quit-at-end]
+//           [--screenshot FILE.png] FILE
+//
+// --size is the picture area (the bar adds its 37 rows below it); full screen
+// puts the bar over the picture and hides it after a while, as the host does.
+
+#include "ShockwaveFlash.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+
+QString escapeTarget(QString t) {
+  t.replace(QLatin1String("%"), QLatin1String("%25"));
+  t.replace(QLatin1String("+"), QLatin1String("%2B"));
+  t.replace(QLatin1String(" "), QLatin1String("+"));
+  t.replace(QLatin1String("&"), QLatin1String("%26"));
+  return t;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("flvplay"));
+  QCommandLineParser cl;
+  cl.setApplicationDescription(QStringLiteral("Plays one FLV file or http:// stream."));
+  cl.addHelpOption();
+  QCommandLineOption sizeOpt(QStringLiteral("size"), QStringLiteral("Picture area, WxH."),
+                             QStringLiteral("WxH"), QStringLiteral("640x360"));
+  QCommandLineOption fullOpt(QStringLiteral("fullscreen"), QStringLiteral("Full screen."));
+  QCommandLineOption silentOpt(QStringLiteral("no-audio"), QStringLiteral("No sound device."));
+  QCommandLineOption quitOpt(QStringLiteral("quit-at-end"), QStringLiteral("Quit at the end."));
+  QCommandLineOption shotOpt(QStringLiteral("screenshot"),
+                             QStringLiteral("Save the first picture with the bar, then quit."),
+                             QStringLiteral("FILE"));
+  cl.addOptions({sizeOpt, fullOpt, silentOpt, quitOpt, shotOpt});
+  cl.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Media to play."));
+  cl.process(app);
+  if (cl.positionalArguments().size() != 1)
+    cl.showHelp(2);
+
+  QString target = cl.positionalArguments().first();
+  if (!target.startsWith(QLatin1String("http://")))
+    target = QFileInfo(target).absoluteFilePath();
+  const QStringList wh = cl.value(sizeOpt).split(QLatin1Char('x'));
+  const QSize area(wh.value(0).toInt(), wh.value(1).toInt());
+
+  QWidget window;
+  window.setWindowTitle(QFileInfo(target).fileName() + QStringLiteral(" - flvplay"));
+  auto *layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto *flash = new TShockwaveFlash(&window);
+  layout->addWidget(flash);
+  flash->setAudioOutputEnabled(!cl.isSet(silentOpt) && !cl.isSet(shotOpt));
+  const bool quitAtEnd = cl.isSet(quitOpt);
+  QObject::connect(flash, &TShockwaveFlash::OnFSCommand, [&](const QString &, const QString &a) {
+    if (quitAtEnd && a == QLatin1String("onPlayEnd"))
+      app.quit();
+  });
+  const QString shot = cl.value(shotOpt);
+  if (!shot.isEmpty()) {
+    // Wait for the first picture, and a moment more for the bar to settle.
+    QObject::connect(&flash->engine(), &media::MediaPlayer::frameChanged, flash, [&, flash] {
+      QTimer::singleShot(300, flash, [&, flash] {
+        const bool ok = flash->renderImage().save(shot);
+        app.exit(ok ? 0 : 1);
+      });
+    });
+  }
+
+  window.resize(area.width() > 0 ? area.width() : 640,
+                (area.height() > 0 ? area.height() : 360) + flash::kBarHeight);
+  if (cl.isSet(fullOpt))
+    window.showFullScreen();
+  else
+    window.show();
+
+  flash->setFlashVars(
+      QStringLiteral("playerOpts=targetClip*%1*s||pauseAtFirstFrame*false*b||fscEvent*true*b||"
+                     "autoLoad*true*b||panelColor*204,222,242*c||keepAspect*true*b||"
+                     "bufferTime*10.00*f||autoRewind*false*b||minWidth*240*i||")
+          .arg(escapeTarget(target)));
+  try {
+    flash->setMovie(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ControlBar.swf")));
+    flash->Play();
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "flvplay: %s\n", e.what());
+    return 1;
+  }
+  if (cl.isSet(fullOpt)) {
+    for (const char *item : {"hideDelay*8000*i", "playerAutoHide*true*b", "autoHideMouse*true*b",
+                             "playerOverMovie*true*b"}) {
+      flash->SetVariable(QStringLiteral("varValue"), QString::fromLatin1(item));
+      flash->TCallLabel(QStringLiteral("Controler"), QStringLiteral("setparam"));
+    }
+  }
+  flash->setFocus();
+  return app.exec();
+}
