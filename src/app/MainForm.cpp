@@ -7,14 +7,20 @@
 #include "ShockwaveEx.h"
 #include "SinImagePaint.h"
 #include "UserDialogs.h"
+#include "uIListControl.h"
 #include "uMediaLoad.h"
+#include "uPlayList.h"
 #include "uPlayParam.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLinearGradient>
+#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -169,6 +175,12 @@ void TfrmMain::CreateActions() {
   actExit->SetOnExecute([this](QObject *s) { actExitExecute(s); });
   actPlayList->SetOnExecute([this](QObject *s) { actPlayListExecute(s); });
   actAlignTop->SetOnExecute([this](QObject *s) { actAlignTopExecute(s); });
+  actPlay->SetOnExecute([this](QObject *s) { actPlayExecute(s); });
+  actPause->SetOnExecute([this](QObject *s) { actPauseExecute(s); });
+  actStop->SetOnExecute([this](QObject *s) { actStopExecute(s); });
+  actAutoReplay->SetOnExecute([this](QObject *s) { actAutoReplayExecute(s); });
+  actAddPlayList->SetOnExecute([this](QObject *s) { actAddPlayListExecute(s); });
+  ListControl->SetOnExecute([this](QObject *s) { ListControlExecute(s); });
   HistoryClick->SetOnExecute([this](QObject *s) { HistoryClickExecute(s); });
   actClearHistory->SetOnExecute([this](QObject *s) { actClearHistoryExecute(s); });
   FListClicks = {[this](QObject *s) { HistoryClick->Execute(s); },
@@ -245,15 +257,23 @@ void TfrmMain::CreateMenus() {
   connect(lstAddPlayList, &QAction::triggered, actAddPlayList,
           [this] { actAddPlayList->Execute(); });
   separator(PlayListPop, "MenuItem1");
-  for (QAction *a :
-       {listItem("lstDelete", "Delete", QKeySequence(Qt::CTRL | Qt::Key_D), 3),
-        listItem("lstClear", "Clear", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C), 0)})
-    a->setEnabled(ListControl->HasHandler());
+  const auto listCommand = [this](QAction *a) {
+    connect(a, &QAction::triggered, ListControl, [this, a] { ListControl->Execute(a); });
+  };
+  listCommand(listItem("lstDelete", "Delete", QKeySequence(Qt::CTRL | Qt::Key_D), 3));
+  listCommand(listItem("lstClear", "Clear", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C), 0));
   separator(PlayListPop, "MenuItem2");
-  for (QAction *a :
-       {listItem("lstMoveUp", "Move Up", QKeySequence(Qt::CTRL | Qt::Key_Up), 1),
-        listItem("lstMoveDown", "Move Down", QKeySequence(Qt::CTRL | Qt::Key_Down), 2)})
-    a->setEnabled(ListControl->HasHandler());
+  listCommand(listItem("lstMoveUp", "Move Up", QKeySequence(Qt::CTRL | Qt::Key_Up), 1));
+  listCommand(listItem("lstMoveDown", "Move Down", QKeySequence(Qt::CTRL | Qt::Key_Down), 2));
+  // The menu's keys act only while the playlist has the focus, and there
+  // they win over the window's (Ctrl+D deletes rows instead of doubling the
+  // view): eventFilter claims them before the window's shortcuts see them.
+  for (QAction *a : PlayListPop->actions())
+    a->setShortcutContext(Qt::WidgetShortcut);
+  Lv->installEventFilter(this);
+  Lv->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Lv, &QWidget::customContextMenuRequested, PlayListPop,
+          [this](const QPoint &pos) { PlayListPop->popup(Lv->mapToGlobal(pos)); });
 
   // The window menu: each item's tag is the system command it sends.
   SysPop = menu("SysPop");
@@ -305,6 +325,14 @@ void TfrmMain::CreateComponents() {
   flashPlayer->setObjectName(QStringLiteral("flashPlayer"));
   flashPlayer->hide();
   area->addWidget(flashPlayer, 0, 0);
+  // Queued: the next media is opened after the control has finished raising
+  // the event, so it is never reloaded from inside its own signal.
+  connect(
+      flashPlayer, &TShockwaveFlash::OnFSCommand, this,
+      [this](const QString &command, const QString &args) {
+        desktop::RunGuarded([&] { flashPlayerFSCommand(flashPlayer, command, args); });
+      },
+      Qt::QueuedConnection);
 
   PlayListPanel = new QWidget(MainFace);
   PlayListPanel->setObjectName(QStringLiteral("PlayListPanel"));
@@ -314,6 +342,23 @@ void TfrmMain::CreateComponents() {
   dark.setColor(QPalette::Window, QColor(64, 64, 64));
   PlayListPanel->setPalette(dark);
   face->addWidget(PlayListPanel);
+  auto *listLayout = new QHBoxLayout(PlayListPanel);
+  listLayout->setContentsMargins(0, 0, 0, 0);
+  Lv = new ov::TIListBox(PlayListPanel);
+  Lv->setObjectName(QStringLiteral("Lv"));
+  Lv->SetGUIStyle(ov::lcgLowered);
+  Lv->SetMultiSelect(true);
+  Lv->SetAutoItemHeight(false);
+  Lv->SetItemHeight(20);
+  Lv->SetOwnerDraw(false);
+  Lv->SetColor(4210752);
+  // Light text on the dark rows, so titles read well.
+  Lv->SetFontColor(ov::RGBToColor(224, 228, 234));
+  Lv->OnItemDlbClick = [this](QObject *s, int index) {
+    desktop::RunGuarded([&] { LvItemDlbClick(s, index); });
+  };
+  listLayout->addWidget(Lv);
+  setAcceptDrops(true);
 }
 
 void TfrmMain::SFormCreateExecute(QObject *) {
@@ -328,8 +373,7 @@ void TfrmMain::SFormCreateExecute(QObject *) {
   else
     SetPlayState(false);
   LoadHistoryMenu();
-  FPlayIndex = -1;
-  FLastPlayIndex = -1;
+  LoadPlayList();
 }
 
 void TfrmMain::showEvent(QShowEvent *event) {
@@ -357,6 +401,7 @@ void TfrmMain::SFormDistoryExecute(QObject *) {
   });
   if (!saved)
     return;
+  desktop::RunGuarded([&] { SavePlayList(); });
   FFLVItem.reset();
   FPlayList.reset();
 }
@@ -380,7 +425,7 @@ void TfrmMain::ConfigLoadExecute(QObject *) {
 }
 
 int TfrmMain::PlayListWidth() const {
-  return actPlayList->Checked() ? PlayListPanel->width() : FPlayListExpandedWidth;
+  return FPlayListExpandedWidth;
 }
 
 void TfrmMain::ConfigSaveExecute(QObject *) {
@@ -399,7 +444,6 @@ void TfrmMain::actPlayListExecute(QObject *) {
     PlayListPanel->setFixedWidth(FPlayListExpandedWidth);
     PlayListPanel->show();
   } else {
-    FPlayListExpandedWidth = PlayListPanel->width();
     PlayListPanel->hide();
   }
 }
@@ -414,6 +458,231 @@ void TfrmMain::actAlignTopExecute(QObject *) {
     show();
     FReshowing = false;
   }
+}
+
+// ---- Playback commands -------------------------------------------------------
+
+void TfrmMain::PlayerCommand(const QString &Label) {
+  flashPlayer->TCallLabel(QStringLiteral("Controler"), Label);
+}
+
+void TfrmMain::SetPlayerOption(const QString &Item) {
+  flashPlayer->SetVariable(QStringLiteral("varValue"), Item);
+  flashPlayer->TCallLabel(QStringLiteral("Controler"), QStringLiteral("setparam"));
+}
+
+void TfrmMain::actPlayExecute(QObject *) {
+  PlayerCommand(QStringLiteral("play"));
+}
+
+void TfrmMain::actPauseExecute(QObject *) {
+  PlayerCommand(QStringLiteral("pause"));
+}
+
+void TfrmMain::actStopExecute(QObject *) {
+  PlayerCommand(QStringLiteral("stop"));
+  SetPlayState(false);
+}
+
+void TfrmMain::actAutoReplayExecute(QObject *) {
+  actAutoReplay->SetChecked(!actAutoReplay->Checked());
+  // Shown means the loaded look, also while the window itself is not on screen yet.
+  if (flashPlayer->isVisibleTo(this))
+    SetPlayerOption(actAutoReplay->Checked() ? QStringLiteral("autoRewind*true*b")
+                                             : QStringLiteral("autoRewind*false*b"));
+}
+
+void TfrmMain::flashPlayerFSCommand(QObject *, const QString &, const QString &args) {
+  if (args == QLatin1String("onPlayEnd"))
+    PlayNext();
+}
+
+// ---- Playlist ----------------------------------------------------------------
+
+QAction *TfrmMain::PlayListPopItem(int Tag) const {
+  for (QAction *a : PlayListPop->actions())
+    if (!a->isSeparator() && a->property("Tag").toInt() == Tag)
+      return a;
+  return nullptr;
+}
+
+void TfrmMain::AddToPlayList(const QString &FileName, const QString &Path, const QString &Title) {
+  if (lists::AddToPlayListFile(FileName, {{Path, Title}}).front()) {
+    Lv->Items().Add(Title);
+    FPlayList->append(Path);
+  }
+}
+
+void TfrmMain::AddFilesToPlayList(const QStringList &Paths) {
+  std::vector<lists::TPlayListEntry> entries;
+  entries.reserve(size_t(Paths.size()));
+  for (const QString &p : Paths)
+    entries.push_back({p, lists::PlayListTitle(p)});
+  const std::vector<bool> added = lists::AddToPlayListFile(
+      DataFilePath(QString::fromLatin1(lists::kPlayListFileName)), entries);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (added[i]) {
+      Lv->Items().Add(entries[i].Title);
+      FPlayList->append(entries[i].Path);
+    }
+  }
+}
+
+void TfrmMain::PlayLastRowIfIdle() {
+  if (flashPlayer->isVisibleTo(this))
+    return;
+  const int last = Lv->Items().Count() - 1;
+  Lv->SetItemIndex(last);
+  Lv->Refresh();
+  PlayListEntry(last);
+}
+
+void TfrmMain::actAddPlayListExecute(QObject *) {
+  const QStringList files = desktop::Dialogs().GetOpenFileNames(
+      this, QString::fromLatin1(kOpenFileTitle), QString::fromLatin1(kOpenFileFilter));
+  if (files.isEmpty())
+    return;
+  AddFilesToPlayList(files);
+  PlayLastRowIfIdle();
+}
+
+void TfrmMain::DropfilesMessage(const QStringList &Paths) {
+  QStringList accepted;
+  for (const QString &p : Paths)
+    if (lists::IsPlayListDrop(p))
+      accepted.append(p);
+  if (accepted.isEmpty())
+    return;
+  AddFilesToPlayList(accepted);
+  PlayLastRowIfIdle();
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent *event) {
+  if (event->mimeData()->hasUrls())
+    event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent *event) {
+  QStringList paths;
+  for (const QUrl &url : event->mimeData()->urls())
+    if (url.isLocalFile())
+      paths.append(url.toLocalFile());
+  event->acceptProposedAction();
+  desktop::RunGuarded([&] { DropfilesMessage(paths); });
+}
+
+void TfrmMain::PlayListEntry(int Index) {
+  if (Index < 0 || Index >= Lv->Items().Count())
+    return;
+  FLastPlayIndex = FPlayIndex;
+  FPlayIndex = Index;
+  const QString target = FPlayList->at(Index);
+  OpenMedia(target, !IsStreamUrl(target));
+}
+
+void TfrmMain::PlayNext() {
+  const int next = lists::NextPlayListIndex(FPlayIndex, Lv->Items().Count());
+  if (next >= 0)
+    PlayListEntry(next);
+}
+
+void TfrmMain::LoadPlayList() {
+  FPlayIndex = -1;
+  FLastPlayIndex = -1;
+  const auto entries =
+      lists::LoadPlayListFile(DataFilePath(QString::fromLatin1(lists::kPlayListFileName)));
+  if (!entries)
+    return;
+  for (const lists::TPlayListEntry &e : *entries) {
+    Lv->Items().Add(e.Title);
+    FPlayList->append(e.Path);
+  }
+}
+
+void TfrmMain::SavePlayList() {
+  if (!FPlayListChanged)
+    return;
+  std::vector<lists::TPlayListEntry> rows;
+  rows.reserve(size_t(Lv->Items().Count()));
+  for (int i = 0; i < Lv->Items().Count(); ++i)
+    rows.push_back({FPlayList->at(i), Lv->Items().Strings(i)});
+  lists::SavePlayListFile(DataFilePath(QString::fromLatin1(lists::kPlayListFileName)), rows);
+}
+
+void TfrmMain::ListControlExecute(QObject *Sender) {
+  FPlayListChanged = true;
+  // The sender is one of the playlist menu's items, or nothing (the action
+  // itself) when Open File only wants the new playlist stored.
+  const auto *item = qobject_cast<const QAction *>(Sender);
+  if (item && item != ListControl) {
+    const int count = Lv->Items().Count();
+    const int index = Lv->ItemIndex();
+    switch (item->property("Tag").toInt()) {
+    case 0:
+      Lv->Items().Clear();
+      FPlayList->clear();
+      break;
+    case 1:
+      if (index > 0) {
+        Lv->Items().Exchange(index, index - 1);
+        FPlayList->swapItemsAt(index, index - 1);
+        Lv->SetItemIndex(index - 1);
+        Lv->Refresh();
+      }
+      break;
+    case 2:
+      if (index >= 0 && index < count - 1) {
+        Lv->Items().Exchange(index, index + 1);
+        FPlayList->swapItemsAt(index, index + 1);
+        Lv->SetItemIndex(index + 1);
+        Lv->Refresh();
+      }
+      break;
+    case 3:
+      for (int i = count - 1; i >= 0; --i) {
+        if (Lv->Selected(i)) {
+          Lv->Items().Delete(i);
+          FPlayList->removeAt(i);
+        }
+      }
+      break;
+    default:
+      break;
+    }
+  }
+  SavePlayList();
+}
+
+void TfrmMain::LvItemDlbClick(QObject *, int Index) {
+  PlayListEntry(Index);
+}
+
+bool TfrmMain::PlayListShortcut(const QKeyEvent *key, bool trigger) {
+  const QKeySequence pressed(key->keyCombination());
+  for (QAction *a : PlayListPop->actions()) {
+    if (a->isSeparator() || a->shortcut() != pressed)
+      continue;
+    if (trigger && a->isEnabled())
+      a->trigger();
+    return true;
+  }
+  return false;
+}
+
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == Lv) {
+    // Claiming the key in ShortcutOverride keeps the window's shortcut on the
+    // same key from firing; the key press that follows runs the menu item.
+    if (event->type() == QEvent::ShortcutOverride &&
+        PlayListShortcut(static_cast<QKeyEvent *>(event), false)) {
+      event->accept();
+      return true;
+    }
+    if (event->type() == QEvent::KeyPress &&
+        PlayListShortcut(static_cast<QKeyEvent *>(event), true))
+      return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 // ---- History ---------------------------------------------------------------

@@ -15,7 +15,8 @@ class TPlayParam;
 class TShockwaveFlashEx;
 namespace ov {
 class TImgPaintControl;
-}
+class TIListBox;
+} // namespace ov
 
 // The main window: its components, commands, menus and lifecycle. Handlers
 // are named after the command or event with the suffix Execute.
@@ -33,6 +34,7 @@ public:
   TShockwaveFlashEx *flashPlayer = nullptr;
   ov::TImgPaintControl *imgBackground = nullptr;
   QWidget *PlayListPanel = nullptr;
+  ov::TIListBox *Lv = nullptr;
 
   // The action list and its actions, in table order.
   TActionList atlMain;
@@ -78,6 +80,33 @@ public:
   void actPlayListExecute(QObject *Sender);
   void actAlignTopExecute(QObject *Sender);
 
+  // Playback commands and the end of the media.
+  void PlayerCommand(const QString &Label);
+  void SetPlayerOption(const QString &Item);
+  void actPlayExecute(QObject *Sender);
+  void actPauseExecute(QObject *Sender);
+  void actStopExecute(QObject *Sender);
+  void actAutoReplayExecute(QObject *Sender);
+  void flashPlayerFSCommand(QObject *ASender, const QString &command, const QString &args);
+
+  // The playlist.
+  void AddToPlayList(const QString &FileName, const QString &Path, const QString &Title);
+  // Many at once: the same end result as AddToPlayList for each, in order,
+  // with the file written once.
+  void AddFilesToPlayList(const QStringList &Paths);
+  void actAddPlayListExecute(QObject *Sender);
+  // Files dropped onto the window, in the order the drop gives them.
+  void DropfilesMessage(const QStringList &Paths);
+  void PlayListEntry(int Index);
+  void PlayNext();
+  void LoadPlayList();
+  void SavePlayList();
+  void ListControlExecute(QObject *Sender);
+  void LvItemDlbClick(QObject *Sender, int Index);
+  const QStringList &PlayList() const { return *FPlayList; }
+  bool PlayListChanged() const { return FPlayListChanged; }
+  QAction *PlayListPopItem(int Tag) const;
+
   // The history (File menu).
   QAction *AddListMenuItem(int Index, QMenu *Parent, const QString &Path, const QString &Title);
   void LoadHistoryMenu();
@@ -88,11 +117,17 @@ public:
 protected:
   void showEvent(QShowEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void CreateActions();
   void CreateMenus();
   void CreateComponents();
+  bool PlayListShortcut(const QKeyEvent *key, bool trigger);
+  // After files came in while nothing plays: the last row becomes current and plays.
+  void PlayLastRowIfIdle();
   TAction *NewAction(const char *name, const char *caption, const char *category,
                      const QKeySequence &shortcut = {}, int tag = 0, int group = 0,
                      bool checked = false);
@@ -112,7 +147,7 @@ private:
 
   QString FCommandLineMedia;
   lists::TListMenuClicks FListClicks; // list items' clicks, through the actions' dispatcher
-  int FPlayListExpandedWidth = 136;   // the width before the panel was collapsed
+  int FPlayListExpandedWidth = 136; // the panel's width; kept while it is collapsed
   bool FDestroyed = false;
   bool FReshowing = false;
 };

@@ -21,6 +21,9 @@ tXMLInfoMgr::tXMLInfoMgr(const QString &FileName) : FFileName(FileName) {
   }
 }
 
+tXMLInfoMgr::tXMLInfoMgr(const QString &FileName, TReplace)
+    : FFileName(FileName), FRoot(NewProfileSettings(FileName)) {}
+
 tXMLInfoMgr::~tXMLInfoMgr() = default;
 
 bool tXMLInfoMgr::AddProfile(const QString &Path, const QString &Title, bool CheckDuplicates) {

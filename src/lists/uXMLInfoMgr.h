@@ -23,6 +23,10 @@ public:
   // once. Throws when the existing file can't be read or isn't a list file,
   // or when the new one can't be written.
   explicit tXMLInfoMgr(const QString &FileName);
+  // A new, empty list that replaces FileName only when saved: a rewrite never
+  // passes through a moment with no list on disk. Reads and writes nothing.
+  struct TReplace {};
+  tXMLInfoMgr(const QString &FileName, TReplace);
   ~tXMLInfoMgr();
   tXMLInfoMgr(const tXMLInfoMgr &) = delete;
   tXMLInfoMgr &operator=(const tXMLInfoMgr &) = delete;

@@ -19,5 +19,9 @@ QString EscapeTarget(const QString &Target);
 void BuildLoadOptions(TPlayParam &Param, const QString &Target, const TFLVItem &Item,
                       bool AutoReplay);
 
+// The file dialog of Open File and of adding files to the playlist.
+inline constexpr char kOpenFileTitle[] = "Open FLV File";
+inline constexpr char kOpenFileFilter[] = "FLV File(*.flv);;All File(*.*)";
+
 // The panel colour the player is loaded with (0x00F2DECC: 204, 222, 242).
 inline constexpr TColor kPanelColor = 15916748;

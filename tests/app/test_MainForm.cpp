@@ -1,0 +1,397 @@
+#include "MainFormFixture.h"
+
+#include "FLVLib.h"
+#include "SinImagePaint.h"
+#include "uIListControl.h"
+
+#include <QFile>
+#include <QMenu>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+QByteArray readFile(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QStringList captions(const QMenu *menu) {
+  QStringList r;
+  for (const QAction *a : menu->actions())
+    r.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+  return r;
+}
+
+// ---- Creation, actions and menus -------------------------------------------
+
+TEST_F(MainFormTest, StartsIdleWithItsFieldsSet) {
+  TfrmMain &w = make();
+  EXPECT_EQ(w.size(), QSize(565, 423));
+  EXPECT_TRUE(idleLook());
+  EXPECT_TRUE(w.CurrentMedia().isEmpty());
+  EXPECT_EQ(w.PlayIndex(), -1);
+  EXPECT_EQ(w.LastPlayIndex(), -1);
+  EXPECT_TRUE(w.MoviePath().endsWith(QStringLiteral("/ControlBar.swf")));
+  EXPECT_EQ(w.flashPlayer->PopupMenu(), w.ControlPop);
+  EXPECT_FALSE(w.flashPlayer->Menu());
+  // The idle picture is our own 300 x 100, centred on black.
+  EXPECT_EQ(w.imgBackground->Image().size(), QSize(300, 100));
+  EXPECT_TRUE(w.imgBackground->ImgCenter());
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+struct ActionRow {
+  const char *name, *caption, *category, *shortcut;
+  int tag, group;
+};
+
+TEST_F(MainFormTest, ActionTable) {
+  const ActionRow rows[] = {
+      {"actOpenFile", "&Open File", "File", "Ctrl+O", 0, 0},
+      {"actOpenUrl", "Open &URL", "File", "Ctrl+U", 0, 0},
+      {"actExit", "E&xit", "File", "Alt+X", 0, 0},
+      {"actFLVInfo", "FLV &Info...", "View", "", 0, 0},
+      {"actOriginal", "Ori&ginal Size (100%)", "View", "Ctrl+G", 2, 5},
+      {"actDouble", "&Double Size (200%)", "View", "Ctrl+D", 3, 5},
+      {"actFixSize", "Fixed Size", "View", "Ctrl+I", 1, 5},
+      {"actFullScreen", "Full Screen", "View", "Alt+Return", 4, 5},
+      {"actAbout", "&About", "Help", "", 0, 0},
+      {"actAlignTop", "&Always on top", "View", "Ctrl+T", 0, 0},
+      {"actUpdate", "&Update", "Help", "", 0, 0},
+      {"actSupportedForum", "&Support", "Help", "", 0, 0},
+      {"actPlay", "&Play", "Run", "Ctrl+P", 0, 0},
+      {"actStop", "&Stop", "Run", "Ctrl+S", 0, 0},
+      {"actPause", "Paus&e", "Run", "Ctrl+E", 0, 0},
+      {"actAssociateFlvFile", "A&ssociate .flv Files", "File", "", 0, 0},
+      {"actContent", "&Content", "Help", "F1", 0, 0},
+      {"actAutoReplay", "Auto &Replay", "Run", "Ctrl+R", 0, 0},
+      {"Add2Favorites", "&Add to Favorites", "Favorites", "Ctrl+W", 0, 0},
+      {"OrganizeFavorites", "&Organize Favorites", "Favorites", "Ctrl+N", 0, 0},
+      {"ActThumbnail", "Thu&mbnail", "Run", "Ctrl+M", 0, 0},
+      {"actAddPlayList", "Add Files to Pla&ylist", "View", "Ctrl+Y", 0, 0},
+      {"actPlayList", "Display Play&list", "View", "Ctrl+L", 0, 0},
+      {"MFile", "MFile", "", "Alt+F", 0, 0},
+      {"MView", "MView", "", "Alt+V", 1, 0},
+      {"MControl", "MControl", "", "Alt+C", 2, 0},
+      {"MFavourites", "MFavourites", "", "Alt+A", 3, 0},
+      {"MHelp", "MHelp", "", "Alt+H", 4, 0},
+      {"actClearHistory", "Clear &History", "File", "Ctrl+H", 0, 0},
+      {"SysMenuEx", "SysMenuEx", "", "", 0, 0},
+  };
+  TfrmMain &w = make();
+  EXPECT_EQ(w.atlMain.Actions().size(), 48);
+  for (const ActionRow &r : rows) {
+    const TAction *a = w.atlMain.Find(QString::fromLatin1(r.name));
+    ASSERT_NE(a, nullptr) << r.name;
+    EXPECT_EQ(a->text(), QString::fromLatin1(r.caption)) << r.name;
+    EXPECT_EQ(a->Category(), QString::fromLatin1(r.category)) << r.name;
+    EXPECT_EQ(a->shortcut().toString(), QString::fromLatin1(r.shortcut)) << r.name;
+    EXPECT_EQ(a->Tag(), r.tag) << r.name;
+    EXPECT_EQ(a->GroupIndex(), r.group) << r.name;
+    // Every shortcut works anywhere in the window.
+    EXPECT_TRUE(w.actions().contains(const_cast<TAction *>(a))) << r.name;
+  }
+  for (const TAction *a : w.atlMain.Actions()) {
+    EXPECT_EQ(a->Checked(), a == w.actPlayList) << a->objectName().toStdString();
+  }
+  // Without a handler an action shows disabled and its execution does nothing.
+  EXPECT_FALSE(w.actUpdate->isEnabled());
+  EXPECT_FALSE(w.actUpdate->Execute());
+  EXPECT_TRUE(w.actExit->isEnabled());
+}
+
+TEST_F(MainFormTest, PopupMenusHoldTheirItemsInOrder) {
+  TfrmMain &w = make();
+  EXPECT_EQ(captions(w.MenuPop1),
+            QStringList({"&Open File", "Open &URL", "-", "Clear &History", "E&xit"}));
+  EXPECT_EQ(captions(w.MenuPop2),
+            QStringList({"FLV &Info...", "-", "Add Files to Pla&ylist", "Display Play&list", "-",
+                         "Ori&ginal Size (100%)", "&Double Size (200%)", "Fixed Size",
+                         "Full Screen", "-", "&Always on top", "A&ssociate .flv Files"}));
+  EXPECT_EQ(captions(w.MenuPop3),
+            QStringList({"&Play", "Paus&e", "&Stop", "-", "Thu&mbnail", "Auto &Replay"}));
+  EXPECT_EQ(captions(w.MenuPop4), QStringList({"&Add to Favorites", "&Organize Favorites", "-"}));
+  EXPECT_EQ(captions(w.MenuPop5), QStringList({"&Content", "&Update", "&Support", "&About"}));
+  EXPECT_EQ(
+      captions(w.ControlPop),
+      QStringList({"Full Screen", "Ori&ginal Size (100%)", "&Double Size (200%)", "Fixed Size", "-",
+                   "&Always on top", "-", "&Open File", "Open &URL", "Display Play&list"}));
+  EXPECT_EQ(captions(w.PlayListPop),
+            QStringList({"Add", "-", "Delete", "Clear", "-", "Move Up", "Move Down"}));
+  EXPECT_EQ(captions(w.SysPop),
+            QStringList({"Restor(&R)", "Minimize(&N)", "Maximize(&X)", "-", "Close(&C)"}));
+  // Items bound to an action show its state: the menu holds the action itself.
+  EXPECT_TRUE(w.MenuPop2->actions().contains(w.actPlayList));
+  EXPECT_EQ(w.PlayListPopItem(4)->shortcut(), w.actAddPlayList->shortcut());
+  EXPECT_EQ(w.PlayListPopItem(3)->shortcut().toString(), QStringLiteral("Ctrl+D"));
+  EXPECT_EQ(w.PlayListPopItem(0)->shortcut().toString(), QStringLiteral("Ctrl+Alt+C"));
+  EXPECT_EQ(w.Restor1->property("Tag").toInt(), 61728);
+  EXPECT_EQ(w.CloseC1->property("Tag").toInt(), 61536);
+}
+
+// ---- Settings file ---------------------------------------------------------
+
+QByteArray bytes(std::initializer_list<int> v) {
+  QByteArray b;
+  for (int x : v)
+    b.append(char(x));
+  return b;
+}
+
+struct SettingsCase {
+  const char *name;
+  std::optional<QByteArray> file; // nothing: no file
+  int width;
+  bool playList, autoReplay, onTop;
+};
+
+class MainFormSettings : public MainFormTest, public ::testing::WithParamInterface<SettingsCase> {};
+
+TEST_P(MainFormSettings, AppliedAtShow) {
+  const SettingsCase &c = GetParam();
+  if (c.file)
+    writeFile(data("vevuredu.dat"), *c.file);
+  TfrmMain &w = make();
+  w.show();
+  EXPECT_EQ(w.PlayListWidth(), c.width);
+  EXPECT_EQ(w.actPlayList->Checked(), c.playList);
+  EXPECT_EQ(w.PlayListPanel->isVisible(), c.playList);
+  EXPECT_EQ(w.actAutoReplay->Checked(), c.autoReplay);
+  EXPECT_EQ(w.actAlignTop->Checked(), c.onTop);
+  EXPECT_EQ(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint), c.onTop);
+  EXPECT_TRUE(w.isVisible());
+  // Every normal exit writes the seven bytes, changed or not.
+  form.reset();
+  QByteArray out = readFile(data("vevuredu.dat"));
+  ASSERT_EQ(out.size(), 7);
+  EXPECT_EQ(uint8_t(out[0]) | uint8_t(out[1]) << 8, c.width);
+  EXPECT_EQ(out.mid(4), bytes({c.playList, c.autoReplay, c.onTop}));
+}
+
+const SettingsCase kSettings[] = {
+    {"NoFileKeepsTheDesign", std::nullopt, 136, true, false, false},
+    {"AllOn", bytes({0x2C, 0x01, 0, 0, 1, 1, 1}), 300, true, true, true},
+    {"FiveBytesSwitchOff", bytes({200, 0, 0, 0, 0}), 200, false, false, false},
+    {"FiveBytesSwitchOn", bytes({200, 0, 0, 0, 1}), 200, true, true, true},
+    {"SwitchByteTwoRunsOnce", bytes({150, 0, 0, 0, 2, 2, 2}), 150, false, true, true},
+    {"EmptyFile", QByteArray(), 0, false, false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, MainFormSettings, ::testing::ValuesIn(kSettings),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(MainFormTest, SettingsSurviveARestart) {
+  {
+    TfrmMain &w = make();
+    w.show();
+    w.actAutoReplay->Execute();
+    w.actPlayList->Execute(); // collapsed: the width before collapsing is kept
+    form.reset();
+  }
+  TfrmMain &w = make();
+  w.show();
+  EXPECT_TRUE(w.actAutoReplay->Checked());
+  EXPECT_FALSE(w.actPlayList->Checked());
+  EXPECT_EQ(w.PlayListWidth(), 136);
+  EXPECT_FALSE(w.actAlignTop->Checked());
+}
+
+TEST_F(MainFormTest, SettingsWriteErrorIsShownAndEndsShutdown) {
+  TfrmMain &w = make();
+  w.show();
+  // A directory where the file should go makes every write fail, even for root.
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("vevuredu.dat")));
+  w.ListControlExecute(nullptr); // the playlist would be rewritten at exit
+  QFile::remove(data("PlayList.xml"));
+  form.reset();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].caption, desktop::ApplicationTitle());
+  EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("vevuredu.dat")));
+  EXPECT_FALSE(QFile::exists(data("PlayList.xml"))) << "the rest of shutdown must be skipped";
+}
+
+// ---- Opening media -------------------------------------------------------------
+
+TEST_F(MainFormTest, CommandLineFileOpensLoaded) {
+  TfrmMain &w = make(fx("h263_mp3.flv"));
+  EXPECT_TRUE(loadedLook());
+  EXPECT_EQ(w.CurrentMedia(), fx("h263_mp3.flv"));
+  EXPECT_EQ(w.flashPlayer->Movie(), w.MoviePath());
+  EXPECT_EQ(w.flashPlayer->FlashVars(),
+            QStringLiteral("playerOpts=targetClip*") + fx("h263_mp3.flv") +
+                QStringLiteral("*s||pauseAtFirstFrame*false*b||fscEvent*true*b||autoLoad*true*b||"
+                               "panelColor*204,222,242*c||keepAspect*true*b||bufferTime*10.00*f||"
+                               "autoRewind*false*b||minWidth*240*i||videoWidth*320*i||"
+                               "videoHeight*240*i||"));
+  EXPECT_TRUE(w.actPlay->isEnabled());
+  EXPECT_TRUE(w.actStop->isEnabled());
+  // A command-line file is neither history nor playlist.
+  EXPECT_EQ(w.PlayList().size(), 0);
+  EXPECT_FALSE(QFile::exists(data("History.xml")));
+  EXPECT_FALSE(QFile::exists(data("PlayList.xml")));
+}
+
+TEST_F(MainFormTest, CommandLineUrlIsReadAsAFileAndFails) {
+  TfrmMain &w = make(QStringLiteral("http://127.0.0.1:9/a.flv"));
+  EXPECT_TRUE(idleLook());
+  EXPECT_TRUE(w.CurrentMedia().isEmpty());
+  EXPECT_FALSE(w.actPlay->isEnabled());
+}
+
+TEST_F(MainFormTest, RejectedFileAfterAGoodOneLeavesIdleAndKeepsTheTarget) {
+  TfrmMain &w = make();
+  ASSERT_TRUE(w.OpenMedia(fx("h263_adpcm.flv"), true));
+  EXPECT_TRUE(loadedLook());
+  for (const char *bad : {"notflv.flv", "empty.flv", "no-such-file.flv"}) {
+    EXPECT_FALSE(w.OpenMedia(fx(bad), true)) << bad;
+    EXPECT_TRUE(idleLook()) << bad;
+    EXPECT_FALSE(w.flashPlayer->isMovieLoaded()) << bad;
+    EXPECT_EQ(w.flashPlayer->Movie(), QStringLiteral(" ")) << bad;
+    EXPECT_EQ(w.CurrentMedia(), fx("h263_adpcm.flv")) << bad;
+    EXPECT_FALSE(w.actPlay->isEnabled()) << bad;
+  }
+}
+
+TEST_F(MainFormTest, StreamUrlLoadsWithoutSizeAndWithoutInfo) {
+  TfrmMain &w = make();
+  w.actFLVInfo->SetOnExecute([](QObject *) {});
+  ASSERT_TRUE(w.OpenMedia(fx("h263_mp3.flv"), true));
+  EXPECT_TRUE(w.actFLVInfo->isEnabled());
+  const QString url = QStringLiteral("http://127.0.0.1:9/live stream.flv");
+  ASSERT_TRUE(w.OpenMedia(url, false));
+  EXPECT_TRUE(loadedLook());
+  EXPECT_EQ(w.CurrentMedia(), url);
+  EXPECT_TRUE(w.FLVItem().IsUrl);
+  EXPECT_FALSE(w.actFLVInfo->isEnabled());
+  EXPECT_TRUE(w.actPlay->isEnabled());
+  EXPECT_TRUE(w.flashPlayer->FlashVars().startsWith(
+      QStringLiteral("playerOpts=targetClip*http://127.0.0.1:9/live+stream.flv*s||")));
+  EXPECT_TRUE(w.flashPlayer->FlashVars().endsWith(QStringLiteral("minWidth*240*i||")));
+}
+
+struct PlayStateCase {
+  const char *name;
+  bool loaded, url;
+  bool info, media;
+};
+
+class MainFormPlayState : public MainFormTest,
+                          public ::testing::WithParamInterface<PlayStateCase> {};
+
+TEST_P(MainFormPlayState, EnablesTheMediaCommands) {
+  const PlayStateCase &c = GetParam();
+  TfrmMain &w = make();
+  TAction *media[] = {w.actFixSize, w.actFullScreen, w.actOriginal,   w.actDouble,   w.actPlay,
+                      w.actPause,   w.actStop,       w.Add2Favorites, w.ActThumbnail};
+  // Give every command a handler, so only the look decides.
+  w.actFLVInfo->SetOnExecute([](QObject *) {});
+  for (TAction *a : media)
+    a->SetOnExecute([](QObject *) {});
+  if (c.url)
+    w.FLVItem().AssignUrl("http://h/x.flv");
+  w.SetPlayState(c.loaded);
+  EXPECT_EQ(w.actFLVInfo->isEnabled(), c.info);
+  for (TAction *a : media)
+    EXPECT_EQ(a->isEnabled(), c.media) << a->objectName().toStdString();
+  EXPECT_EQ(w.imgBackground->isVisibleTo(&w), !c.loaded);
+  EXPECT_EQ(w.flashPlayer->isVisibleTo(&w), c.loaded);
+  // The commands that are not the look's stay as they were.
+  EXPECT_TRUE(w.actOpenFile->isEnabled() == w.actOpenFile->HasHandler());
+  EXPECT_TRUE(w.actAutoReplay->isEnabled());
+  EXPECT_TRUE(w.actAddPlayList->isEnabled());
+}
+
+const PlayStateCase kPlayStates[] = {
+    {"IdleFile", false, false, false, false},
+    {"IdleUrl", false, true, false, false},
+    {"LoadedFile", true, false, true, true},
+    {"LoadedUrl", true, true, false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, MainFormPlayState, ::testing::ValuesIn(kPlayStates),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(MainFormTest, IdleShortcutsDoNothing) {
+  TfrmMain &w = make();
+  int ran = 0;
+  w.actDouble->SetOnExecute([&](QObject *) { ++ran; });
+  w.SetPlayState(false);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  QTest::keyClick(&w, Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(ran, 0);
+  w.SetPlayState(true);
+  QTest::keyClick(&w, Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(ran, 1);
+}
+
+TEST_F(MainFormTest, ErrorInACreationStepIsShownAndTheWindowStillOpens) {
+  writeFile(data("History.xml"), "<ProfileSettings><Profile ID=");
+  writeFile(data("PlayList.xml"),
+            "<?xml version=\"1.0\"?><ProfileSettings MaxID=\"0\"><Profile ID=\"0\" "
+            "filename=\"/v/a.flv\" title=\"a.flv\"/></ProfileSettings>");
+  TfrmMain &w = make();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].icon, desktop::MessageIcon::Error);
+  EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("History.xml")))
+      << dialogs.messages[0].text.toStdString();
+  // Creation ended at the history: the playlist, a later step, was not read.
+  EXPECT_EQ(w.Lv->Items().Count(), 0);
+  w.show();
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(idleLook());
+}
+
+// ---- History in the File menu ------------------------------------------------
+
+QByteArray historyFile(int n) {
+  QByteArray x =
+      "<?xml version=\"1.0\"?>\n<ProfileSettings MaxID=\"" + QByteArray::number(n - 1) + "\">";
+  for (int i = 0; i < n; ++i)
+    x += "<Profile ID=\"" + QByteArray::number(i) + "\" filename=\"/v/" + QByteArray::number(i) +
+         ".flv\"/>";
+  return x + "</ProfileSettings>\n";
+}
+
+TEST_F(MainFormTest, HistoryMenuAtStartUp) {
+  const std::pair<int, int> rows[] = {{0, 0}, {8, 7}, {12, 7}};
+  for (const auto &[entries, shown] : rows) {
+    if (entries > 0)
+      writeFile(data("History.xml"), historyFile(entries));
+    TfrmMain &w = make();
+    const QStringList c = captions(w.MenuPop1);
+    ASSERT_EQ(c.size(), 5 + shown) << entries;
+    EXPECT_EQ(c[2], QStringLiteral("-"));
+    EXPECT_EQ(c[3 + shown], QStringLiteral("Clear &History"));
+    if (shown > 0) {
+      EXPECT_EQ(c[3], QStringLiteral("/v/%1.flv").arg(entries - shown));
+      EXPECT_EQ(c[2 + shown], QStringLiteral("/v/%1.flv").arg(entries - 1));
+    }
+    form.reset();
+    QFile::remove(data("History.xml"));
+  }
+}
+
+TEST_F(MainFormTest, HistoryItemOpensAndClearHistoryEmptiesFileAndMenu) {
+  const QString clip = fx("h263_mp3.flv");
+  writeFile(data("History.xml"), "<?xml version=\"1.0\"?><ProfileSettings MaxID=\"0\"><Profile "
+                                 "ID=\"0\" filename=\"" +
+                                     clip.toUtf8() + "\"/></ProfileSettings>");
+  TfrmMain &w = make();
+  QAction *item = w.MenuPop1->actions().at(3);
+  ASSERT_EQ(item->text(), clip);
+  item->trigger();
+  EXPECT_EQ(w.CurrentMedia(), clip);
+  EXPECT_TRUE(loadedLook());
+  w.actClearHistory->Execute();
+  EXPECT_FALSE(QFile::exists(data("History.xml")));
+  EXPECT_EQ(captions(w.MenuPop1),
+            QStringList({"&Open File", "Open &URL", "-", "Clear &History", "E&xit"}));
+}
+
+} // namespace
