@@ -184,7 +184,14 @@ int main(int argc, char **argv) {
     }
     lb->setGeometry(5 + i * 250, 38, 245, 370);
     lb->SetItems(rows);
+    // Rows 2 to 4 selected, as Down and Shift+Down twice would leave them.
     lb->SetItemIndex(1);
+    for (Qt::KeyboardModifiers m :
+         {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier),
+          Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+      int key = Qt::Key_Down;
+      lb->KeyDown(key, m);
+    }
   }
 
   auto *host = new BarHost(&form);

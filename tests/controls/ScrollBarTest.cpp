@@ -494,3 +494,22 @@ TEST(ScrollBar, OwnerDrawGetsEveryPartInOrder) {
   EXPECT_EQ(calls[3], std::make_pair(dsSpaceLeft, TRect(0, 16, 16, 42)));
   EXPECT_EQ(calls[4], std::make_pair(dsSpaceRight, TRect(0, 58, 16, 84)));
 }
+
+TEST(ScrollBar, HorizontalBarDragsAlongX) {
+  FakeClock clock;
+  TIScrollBar bar;
+  bar.SetTimerFactory(clock.Factory());
+  bar.SetBounds(0, 0, 100, 16);
+  bar.SetMax(20);
+  bar.SetPageSize(5);
+  bar.SetPosition(8);
+  EXPECT_EQ(bar.Parts().Thumb, TRect(42, 0, 58, 16));
+  EXPECT_EQ(bar.HitTest(90, 8), 2);
+  bar.MouseDown(Qt::LeftButton, 50, 8);
+  bar.MouseMove(63, 40); // y does not matter
+  EXPECT_EQ(bar.Position(), 12);
+  bar.MouseUp(Qt::LeftButton, 63, 40);
+  bar.MouseDown(Qt::LeftButton, 5, 8);
+  EXPECT_EQ(bar.Position(), 11) << "the left button steps toward Min";
+  bar.MouseUp(Qt::LeftButton, 5, 8);
+}

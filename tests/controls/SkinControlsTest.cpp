@@ -432,3 +432,23 @@ TEST(TImgPaintControl, ClickAndDoubleClick) {
   QTest::mouseDClick(&pc, Qt::LeftButton, {}, QPoint(31, 5));
   EXPECT_EQ(log, (std::vector<std::string>{"down 31", "click", "dbl", "down 31"}));
 }
+
+TEST(SinPaintStor, PaintFrameFromTheFormsPaintEvent) {
+  struct Form : QWidget {
+    TSinPaintStor stor;
+    void paintEvent(QPaintEvent *) override { stor.PaintFrame(this); }
+  } form;
+  form.stor.setBackImage(CoordImage(30, 74));
+  form.stor.setIL(5);
+  form.stor.setIR(5);
+  form.stor.setIT(38);
+  form.stor.setIB(6);
+  QPalette pal = form.palette();
+  pal.setColor(QPalette::Window, QColor(3, 4, 5));
+  form.setPalette(pal);
+  form.resize(400, 200);
+  const QImage img = form.grab().toImage();
+  EXPECT_EQ(img.pixel(2, 2), qRgb(2, 2, 77));
+  EXPECT_EQ(img.pixel(397, 197), qRgb(27, 71, 77));
+  EXPECT_EQ(img.pixel(200, 100), qRgb(3, 4, 5)) << "the centre keeps the form's colour";
+}
