@@ -74,4 +74,17 @@ std::span<const uint8_t> FileSource::peek(uint64_t off, size_t n) {
   return {buf_.data(), std::min(n, got)};
 }
 
+size_t FileSource::readAside(uint64_t off, uint8_t *dst, size_t n) {
+  if (off >= bufOff_ && off + n <= bufOff_ + bufLen_) {
+    std::memcpy(dst, buf_.data() + (off - bufOff_), n);
+    return n;
+  }
+  if (off >= size_ || std::fseek(file_, static_cast<long>(off), SEEK_SET) != 0)
+    return 0;
+  const size_t got = std::fread(dst, 1, n, file_);
+  ++reads_;
+  bytesRead_ += got;
+  return got;
+}
+
 } // namespace flvlib

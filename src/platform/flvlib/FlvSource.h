@@ -24,6 +24,9 @@ public:
   virtual size_t maxPeek() const = 0;
   // Bytes copied into dst from off; fewer than n at the end of the data.
   size_t read(uint64_t off, uint8_t *dst, size_t n);
+  // A few bytes far from the current position (a check while looking for the
+  // way back after garbage), without giving up the window being walked.
+  virtual size_t readAside(uint64_t off, uint8_t *dst, size_t n) { return read(off, dst, n); }
 };
 
 class MemorySource final : public ByteSource {
@@ -53,6 +56,7 @@ public:
   uint64_t size() const override { return size_; }
   std::span<const uint8_t> peek(uint64_t off, size_t n) override;
   size_t maxPeek() const override { return kWindow; }
+  size_t readAside(uint64_t off, uint8_t *dst, size_t n) override;
 
   // How many bytes came from the disk so far, and in how many reads.
   uint64_t bytesRead() const { return bytesRead_; }

@@ -21,8 +21,9 @@ bool TagCursor::acceptableAt(uint64_t pos, TagHeader &out, bool strict) {
   if (strict) {
     const uint64_t end = pos + kTagHeaderSize + tag->dataSize;
     if (end + kPrevTagSizeSize <= src_.size()) {
-      const auto prev = src_.peek(end, kPrevTagSizeSize);
-      if (prev.size() < kPrevTagSizeSize || ReadU32(prev.data()) != tag->dataSize + kTagHeaderSize)
+      uint8_t prev[kPrevTagSizeSize];
+      if (src_.readAside(end, prev, sizeof prev) < sizeof prev ||
+          ReadU32(prev) != tag->dataSize + kTagHeaderSize)
         return false;
     } else if (end > src_.size() && tag->dataSize > (1u << 20)) {
       // A last tag cut off is fine; an absurd size at the tail is chance.

@@ -138,6 +138,24 @@ TEST(FixtureReads, TruncatedFileGivesWhatItHolds) {
   EXPECT_TRUE(r.metaDataFound);
 }
 
+// Garbage full of near-tags whose sizes point far ahead: checking each must
+// not cost a window of reading, or a corrupt file takes minutes.
+TEST(FixtureReads, GarbageIsCheckedWithSmallReads) {
+  std::vector<uint8_t> data = {'F', 'L', 'V', 1, 5, 0, 0, 0, 9, 0, 0, 0, 0, 0xFF};
+  const uint8_t nearTag[] = {0x08, 0x0F, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0xAA};
+  while (data.size() < (2u << 20))
+    data.insert(data.end(), std::begin(nearTag), std::end(nearTag));
+  const std::string path = ::testing::TempDir() + "/flvlib_neartags.flv";
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char *>(data.data()), std::streamsize(data.size()));
+  auto src = flvlib::FileSource::open(path.c_str());
+  ASSERT_TRUE(src);
+  const auto r = flvlib::ProbeFlv(*src);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.tagError, flvlib::TagError::Garbage);
+  EXPECT_LT(src->bytesRead(), 8u << 20) << "in " << src->reads() << " reads";
+}
+
 struct BadPath {
   const char *name;
   std::string path;
