@@ -249,7 +249,6 @@ TIListControl::TIListControl(QWidget *AOwner) : QWidget(AOwner) {
     QThread::msleep(unsigned(Ms));
   };
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setAttribute(Qt::WA_StaticContents, false);
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   FScrollBar = new TIScrollBar(this);

@@ -553,3 +553,60 @@ TEST(ListControl, RightClickPopsUpItsMenu) {
   EXPECT_EQ(menu.pos(), f.lb.mapToGlobal(QPoint(10, 10)));
   menu.close();
 }
+
+TEST(ListControlString, NotifiesItsControl) {
+  ListFixture f(0, 100);
+  TIListControlString &items = f.lb.Items();
+  items.SetTextStr(QStringLiteral("one\r\ntwo\nthree\n"));
+  EXPECT_EQ(items.Count(), 3);
+  EXPECT_EQ(f.lb.Count(), 3);
+  EXPECT_EQ(items.Text(), QStringLiteral("one\ntwo\nthree\n"));
+  QObject tag;
+  EXPECT_EQ(items.AddObject(QStringLiteral("four"), &tag), 3);
+  EXPECT_EQ(items.Objects(3), &tag);
+  EXPECT_EQ(f.lb.Count(), 4);
+  items.Put(1, QStringLiteral("TWO"));
+  EXPECT_EQ(items[1], QStringLiteral("TWO"));
+  items.Exchange(0, 3);
+  EXPECT_EQ(items[0], QStringLiteral("four"));
+  EXPECT_EQ(items.Objects(0), &tag);
+  EXPECT_THROW(items.Strings(4), std::out_of_range);
+  EXPECT_THROW(items.Delete(-1), std::out_of_range);
+  EXPECT_EQ(f.lb.Count(), 4) << "a failed delete changes nothing";
+  f.lb.SetItems(f.lb.Items());
+  EXPECT_EQ(items.Count(), 4) << "assigning the list to itself keeps it";
+}
+
+TEST(ListControl, BaseControlDrawsNoRows) {
+  TIListControl lc;
+  lc.resize(100, 100);
+  lc.show();
+  EXPECT_EQ(lc.ListRect(), TRect(0, 0, 100, 100)) << "no frame, no inset";
+  const QImage img = lc.RenderImage();
+  EXPECT_EQ(img.pixel(50, 50), qRgb(255, 255, 255));
+}
+
+TEST(ListControl, DisablingOrLosingFocusEndsADrag) {
+  for (bool disable : {false, true}) {
+    ListFixture f(30, 100, true);
+    QApplication::setActiveWindow(&f.lb);
+    f.lb.setFocus();
+    QTest::mouseMove(&f.lb, f.At(1));
+    QTest::mousePress(&f.lb, Qt::LeftButton, {}, f.At(1));
+    QTest::mouseMove(&f.lb, QPoint(20, f.lb.ListRect().Bottom + 20));
+    ASSERT_EQ(f.lb.DragZone(), 2);
+    if (disable) {
+      f.lb.setEnabled(false);
+      EXPECT_EQ(f.lb.Anchor(), -1);
+      EXPECT_EQ(f.lb.HotIndex(), -1);
+    } else {
+      QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+      QApplication::sendEvent(&f.lb, &out);
+    }
+    EXPECT_FALSE(f.lb.MouseIsDown());
+    EXPECT_EQ(f.lb.DragZone(), 0);
+    const int top = f.lb.TopIndex();
+    f.clock.Advance(1000);
+    EXPECT_EQ(f.lb.TopIndex(), top) << (disable ? "disabled" : "focus lost");
+  }
+}
