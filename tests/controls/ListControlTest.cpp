@@ -265,6 +265,8 @@ TEST(ListControl, DragZonesScrollOnTheirTimers) {
   EXPECT_EQ(f.lb.DragZone(), 3);
   f.clock.Advance(30);
   EXPECT_EQ(f.lb.TopIndex(), 7) << "40 pixels below: every 10 ms";
+  f.Wheel(120);
+  EXPECT_EQ(f.lb.TopIndex(), 7) << "the wheel is ignored while a zone scrolls";
   QTest::mouseMove(&f.lb, QPoint(20, 50));
   EXPECT_EQ(f.lb.DragZone(), 0);
   f.clock.Advance(500);
@@ -609,4 +611,21 @@ TEST(ListControl, DisablingOrLosingFocusEndsADrag) {
     f.clock.Advance(1000);
     EXPECT_EQ(f.lb.TopIndex(), top) << (disable ? "disabled" : "focus lost");
   }
+}
+
+TEST(ListControl, ThumbDragJumpsWithoutAnimation) {
+  ListFixture f(100, 100);
+  const TIScrollBar *bar = f.lb.ScrollBar();
+  const TRect thumb = bar->Parts().Thumb.Offset(bar->Left(), bar->Top());
+  const QPoint grab(thumb.Left + 8, thumb.Top + 3);
+  QTest::mouseMove(&f.lb, grab);
+  QTest::mousePress(&f.lb, Qt::LeftButton, {}, grab);
+  QTest::mouseMove(&f.lb, grab + QPoint(0, 30));
+  EXPECT_GT(f.lb.TopIndex(), 0);
+  EXPECT_EQ(f.lb.TopIndex(), bar->Position());
+  QTest::mouseMove(&f.lb, grab + QPoint(0, 1000));
+  EXPECT_EQ(f.lb.TopIndex(), 96) << "100 rows, 5 visible: the last top row";
+  QTest::mouseRelease(&f.lb, Qt::LeftButton, {}, grab + QPoint(0, 1000));
+  EXPECT_TRUE(f.pauses.empty()) << "dragging the thumb never animates";
+  EXPECT_EQ(f.lb.ItemIndex(), -1);
 }
