@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -83,8 +84,13 @@ int main(int argc, char *argv[]) {
 
   window.resize(area.width() > 0 ? area.width() : 640,
                 (area.height() > 0 ? area.height() : 360) + flash::kBarHeight);
-  if (cl.isSet(fullOpt))
+  if (cl.isSet(fullOpt)) {
+    // Cover the screen ourselves as well: without a window manager (a bare X
+    // server) the full-screen request alone changes nothing.
+    window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    window.setGeometry(window.screen()->geometry());
     window.showFullScreen();
+  }
   else
     window.show();
 
