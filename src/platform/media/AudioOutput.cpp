@@ -3,6 +3,7 @@
 #include <QAudioSink>
 #include <QIODevice>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -14,21 +15,22 @@ namespace {
 // seek are heard at once, long enough to ride over a busy moment.
 constexpr double kDeviceBufferSec = 0.15;
 
+// How often the played time is read between the device's own requests (ms).
+constexpr int kTickMs = 20;
+
 // The device reads from this; it never runs dry: it hands out silence when the
 // engine has nothing, as a sound card expects.
 class PullDevice : public QIODevice {
 public:
-  PullDevice(AudioOutput::Pull pull, const QAudioFormat &format)
-      : pull_(std::move(pull)), format_(format) {}
+  explicit PullDevice(AudioOutput::Pull pull) : pull_(std::move(pull)) {}
   void setSink(QAudioSink *sink) { sink_ = sink; }
   bool isSequential() const override { return true; }
   qint64 bytesAvailable() const override { return 1 << 20; }
 
 protected:
   qint64 readData(char *data, qint64 maxSize) override {
-    const double latency =
-        sink_ ? format_.durationForBytes(static_cast<qint32>(sink_->bufferSize())) / 1e6 : 0.0;
-    qint64 n = pull_(data, maxSize, latency);
+    const double played = sink_ ? sink_->processedUSecs() / 1e6 : 0.0;
+    qint64 n = pull_(data, maxSize, played);
     n = std::clamp<qint64>(n, 0, maxSize);
     std::fill(data + n, data + maxSize, char(0));
     return maxSize;
@@ -37,7 +39,6 @@ protected:
 
 private:
   AudioOutput::Pull pull_;
-  QAudioFormat format_;
   QAudioSink *sink_ = nullptr;
 };
 
@@ -47,6 +48,7 @@ struct AudioOutput::Private {
   QAudioDevice device;
   QAudioFormat format;
   Pull pull;
+  Tick tick;
   std::function<void()> onLost;
   QThread thread;
   QObject *context = nullptr; // lives on thread; everything of the sink is reached through it
@@ -55,11 +57,12 @@ struct AudioOutput::Private {
 };
 
 AudioOutput::AudioOutput(const QAudioDevice &device, const QAudioFormat &format, Pull pull,
-                         std::function<void()> onLost)
+                         Tick tick, std::function<void()> onLost)
     : p(std::make_unique<Private>()) {
   p->device = device;
   p->format = format;
   p->pull = std::move(pull);
+  p->tick = std::move(tick);
   p->onLost = std::move(onLost);
   p->thread.setObjectName(QStringLiteral("media-audio"));
   p->context = new QObject;
@@ -71,6 +74,7 @@ AudioOutput::~AudioOutput() {
   QMetaObject::invokeMethod(
       p->context,
       [this] {
+        p->tick = nullptr;
         if (p->sink) {
           p->sink->stop();
           delete p->sink;
@@ -96,7 +100,7 @@ bool AudioOutput::start() {
       [this, &ok] {
         p->sink = new QAudioSink(p->device, p->format);
         p->sink->setBufferSize(p->format.bytesForDuration(qint64(kDeviceBufferSec * 1e6)));
-        p->source = new PullDevice(p->pull, p->format);
+        p->source = new PullDevice(p->pull);
         p->source->setSink(p->sink);
         p->source->open(QIODevice::ReadOnly);
         QObject::connect(p->sink, &QAudioSink::stateChanged, p->context, [this](QAudio::State s) {
@@ -106,9 +110,30 @@ bool AudioOutput::start() {
         });
         p->sink->start(p->source);
         ok = p->sink->error() == QAudio::NoError && p->sink->state() != QAudio::StoppedState;
+        auto *timer = new QTimer(p->context);
+        QObject::connect(timer, &QTimer::timeout, p->context, [this] {
+          if (p->sink && p->tick)
+            p->tick(p->sink->processedUSecs() / 1e6);
+        });
+        timer->start(kTickMs);
       },
       Qt::BlockingQueuedConnection);
   return ok;
+}
+
+void AudioOutput::setRunning(bool running) {
+  QMetaObject::invokeMethod(
+      p->context,
+      [this, running] {
+        if (!p->sink)
+          return;
+        if (running && p->sink->state() == QAudio::SuspendedState)
+          p->sink->resume();
+        else if (!running && p->sink->state() != QAudio::SuspendedState &&
+                 p->sink->state() != QAudio::StoppedState)
+          p->sink->suspend();
+      },
+      Qt::QueuedConnection);
 }
 
 QAudioFormat AudioOutput::chooseFormat(const QAudioDevice &device, int sampleRate, int channels) {

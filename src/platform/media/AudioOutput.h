@@ -18,12 +18,15 @@ namespace media {
 
 class AudioOutput {
 public:
-  // pull(data, maxBytes, latencySec) fills data with up to maxBytes and
-  // returns how many it wrote; latencySec is how long sound handed over now
-  // waits in the device before it is heard. It runs on the output thread.
-  using Pull = std::function<qint64(char *data, qint64 maxBytes, double latencySec)>;
+  // pull(data, maxBytes, playedSec) fills data with up to maxBytes and
+  // returns how many it wrote; the device plays silence for the rest.
+  // playedSec is how much the device has played since it started (not how
+  // much it was handed): the truth the sound clock is made of. tick(playedSec)
+  // reports it in between. Both run on the output thread.
+  using Pull = std::function<qint64(char *data, qint64 maxBytes, double playedSec)>;
+  using Tick = std::function<void(double playedSec)>;
   // onLost runs on the output thread when the device stops with an error.
-  AudioOutput(const QAudioDevice &device, const QAudioFormat &format, Pull pull,
+  AudioOutput(const QAudioDevice &device, const QAudioFormat &format, Pull pull, Tick tick,
               std::function<void()> onLost);
   ~AudioOutput();
   AudioOutput(const AudioOutput &) = delete;
@@ -31,6 +34,9 @@ public:
 
   // Starts the device; false when it could not be opened (no sound then).
   bool start();
+  // Holds the device (what it holds stays for later) or lets it go on; from
+  // any thread, returns at once.
+  void setRunning(bool running);
 
   // The format to ask of device for sound of the given rate and channels: the
   // same where the device takes it, else the device's own preference, always

@@ -319,7 +319,12 @@ struct MediaPlayer::Impl::Session : std::enable_shared_from_this<Session> {
       ext.setPaused(!run, now);
     if (audio.paused == run)
       audio.setPaused(!run, now);
+    if (output && outputRunning != run) {
+      outputRunning = run;
+      output->setRunning(run);
+    }
   }
+  bool outputRunning = true; // what the sound device was last told
   double masterClock() {
     const double now = clock->now();
     if (audioMaster && audioClockSerial == serial) {
@@ -389,9 +394,15 @@ struct MediaPlayer::Impl::Session : std::enable_shared_from_this<Session> {
     std::weak_ptr<Session> weak = weak_from_this();
     auto out = std::make_unique<AudioOutput>(
         device, audioFormat,
-        [weak](char *data, qint64 max, double latency) -> qint64 {
+        [weak](char *data, qint64 max, double played) -> qint64 {
           auto s = weak.lock();
-          return s ? s->pullSound(data, max, latency) : 0;
+          return s ? s->pullSound(data, max, played) : 0;
+        },
+        [weak](double played) {
+          if (auto s = weak.lock()) {
+            std::lock_guard lk(s->m);
+            s->updateAudioClock(played);
+          }
         },
         [weak] {
           if (auto s = weak.lock()) {
@@ -402,6 +413,10 @@ struct MediaPlayer::Impl::Session : std::enable_shared_from_this<Session> {
         });
     if (!out->start())
       return;
+    // Held until the first picture is up, so that the device starts with
+    // sound rather than with the silence of the wait.
+    out->setRunning(false);
+    outputRunning = false;
     output = std::move(out);
     audioMaster = true;
   }
@@ -769,27 +784,75 @@ struct MediaPlayer::Impl::Session : std::enable_shared_from_this<Session> {
 
   // ---- the sound device's side -------------------------------------------------
 
-  qint64 pullSound(char *data, qint64 max, double latency) {
-    std::lock_guard lk(m);
-    if (abort || !clockRunning() || !audioMaster)
-      return 0;
-    qint64 written = 0;
-    double endPts = NAN;
-    while (written < max && !chunks.empty()) {
-      AudioChunk &c = chunks.front();
-      if (c.serial != serial) {
-        chunkSec -= c.duration;
-        chunks.pop_front();
-        continue;
+  // What the device was handed, in its own time line: spans of sound with
+  // their media time, and of silence. The played time read from the device
+  // maps back to the media time actually heard.
+  struct DeviceSpan {
+    double start = 0.0; // device seconds
+    double length = 0.0;
+    double pts = 0.0;
+    int serial = -1; // -1: silence, which says nothing of the media time
+  };
+  std::deque<DeviceSpan> deviceSpans;
+  double deviceEnd = 0.0; // device seconds handed over so far
+
+  void handOver(double length, double pts, int spanSerial) {
+    if (length <= 0.0)
+      return;
+    if (!deviceSpans.empty()) {
+      DeviceSpan &last = deviceSpans.back();
+      const bool continues = last.serial == spanSerial &&
+                             (spanSerial < 0 || std::abs(last.pts + last.length - pts) < 1e-3);
+      if (continues) {
+        last.length += length;
+        deviceEnd += length;
+        return;
       }
-      const qint64 n = std::min<qint64>(max - written, c.data.size() - c.offset);
-      std::memcpy(data + written, c.data.constData() + c.offset, size_t(n));
-      written += n;
-      c.offset += n;
-      endPts = c.pts + (c.data.isEmpty() ? c.duration : c.duration * c.offset / c.data.size());
-      if (c.offset >= c.data.size()) {
-        chunkSec -= c.duration;
-        chunks.pop_front();
+    }
+    deviceSpans.push_back({deviceEnd, length, pts, spanSerial});
+    deviceEnd += length;
+  }
+
+  // Lock held. Sets the sound clock from the time the device has played.
+  void updateAudioClock(double played) {
+    while (deviceSpans.size() > 1 &&
+           deviceSpans.front().start + deviceSpans.front().length <= played)
+      deviceSpans.pop_front();
+    if (deviceSpans.empty() || deviceSpans.front().start > played)
+      return;
+    const DeviceSpan &span = deviceSpans.front();
+    if (span.serial < 0 || span.serial != serial) {
+      // Silence, or sound from before a seek: the sound says nothing of the
+      // position now; the external clock carries on from where it was heard.
+      audioClockSerial = -1;
+      return;
+    }
+    const double now = clock->now();
+    audio.set(span.pts + std::min(played - span.start, span.length), now);
+    audio.paused = !clockRunning();
+    audioClockSerial = span.serial;
+  }
+
+  qint64 pullSound(char *data, qint64 max, double played) {
+    std::lock_guard lk(m);
+    qint64 written = 0;
+    if (!abort && clockRunning() && audioMaster && bytesPerSecond > 0) {
+      while (written < max && !chunks.empty()) {
+        AudioChunk &c = chunks.front();
+        if (c.serial != serial) {
+          chunkSec -= c.duration;
+          chunks.pop_front();
+          continue;
+        }
+        const qint64 n = std::min<qint64>(max - written, c.data.size() - c.offset);
+        std::memcpy(data + written, c.data.constData() + c.offset, size_t(n));
+        handOver(double(n) / bytesPerSecond, c.pts + double(c.offset) / bytesPerSecond, c.serial);
+        written += n;
+        c.offset += n;
+        if (c.offset >= c.data.size()) {
+          chunkSec -= c.duration;
+          chunks.pop_front();
+        }
       }
     }
     if (written > 0) {
@@ -798,11 +861,11 @@ struct MediaPlayer::Impl::Session : std::enable_shared_from_this<Session> {
                               : QAudio::convertVolume(volume.load(), QAudio::LogarithmicVolumeScale,
                                                       QAudio::LinearVolumeScale);
       applyGain(data, written, audioFormat.sampleFormat(), gain);
-      audio.set(endPts - latency, clock->now());
-      audio.paused = false;
-      audioClockSerial = serial;
       cv.notify_all();
     }
+    if (bytesPerSecond > 0)
+      handOver(double(max - written) / bytesPerSecond, 0.0, -1);
+    updateAudioClock(played);
     return written;
   }
 
