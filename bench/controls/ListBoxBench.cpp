@@ -34,7 +34,9 @@ std::unique_ptr<TIListBox> MakeList(int rows) {
   QStringList l;
   l.reserve(rows);
   for (int i = 0; i < rows; ++i)
-    l << QStringLiteral("%1 - a media file with a longish name.flv").arg(i);
+    // Same-length titles, so only the row count differs between the runs.
+    l << QStringLiteral("%1 - a media file with a longish name.flv")
+             .arg(i, 7, 10, QLatin1Char('0'));
   lb->SetItems(l);
   lb->show();
   lb->SetItemIndex(rows / 2);
