@@ -211,6 +211,14 @@ inline Bytes aacConfig(int freqIndex, int channels) {
   b.put(2, 5).put(uint32_t(freqIndex), 4).put(uint32_t(channels), 4).put(0, 3);
   return Bytes{0x00} + b.bytes();
 }
+// The same in the explicit HE-AAC form: object type 5 (SBR) or 29 (PS), the
+// core rate, then the extension rate and the core object type.
+inline Bytes heAacConfig(int objectType, int freqIndex, int channels, int extFreqIndex) {
+  Bits b;
+  b.put(uint32_t(objectType), 5).put(uint32_t(freqIndex), 4).put(uint32_t(channels), 4);
+  b.put(uint32_t(extFreqIndex), 4).put(2, 5).put(0, 2);
+  return Bytes{0x00} + b.bytes();
+}
 } // namespace flv
 
 // How a tag may lie about itself.

@@ -103,6 +103,18 @@ std::optional<AacConfig> ParseAudioSpecificConfig(Bytes data) {
   AacConfig c;
   c.sampleRate = rate;
   c.channels = channelConfig == 7 ? 8 : channelConfig < 7 ? int(channelConfig) : 0;
+  // HE-AAC (SBR, and PS on top) plays at the extension's rate, and PS makes
+  // one coded channel two.
+  if (objectType == 5 || objectType == 29) {
+    const uint32_t extIndex = br.bits(4);
+    const int ext = extIndex == 15             ? int(br.bits(24))
+                    : extIndex < kRates.size() ? kRates[extIndex]
+                                               : 0;
+    if (br.ok() && ext > 0)
+      c.sampleRate = ext;
+    if (objectType == 29 && c.channels == 1)
+      c.channels = 2;
+  }
   return c;
 }
 

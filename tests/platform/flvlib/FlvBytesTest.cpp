@@ -387,6 +387,8 @@ const SoundCase kSounds[] = {
     {"AdpcmFlags44kStereo", 0x1F, Bytes(8, 0), 44100, 16, 2, 1},
     {"AacConfig22kMono", 0xAF, flv::aacConfig(7, 1), 22050, 16, 1, 10},
     {"AacConfig48kStereo", 0xAF, flv::aacConfig(3, 2), 48000, 16, 2, 10},
+    {"HeAacPlaysAtTheExtensionRate", 0xAF, flv::heAacConfig(5, 6, 2, 3), 48000, 16, 2, 10},
+    {"HeAacV2MakesMonoStereo", 0xAF, flv::heAacConfig(29, 7, 1, 4), 44100, 16, 2, 10},
     {"AacWithoutConfigFallsBackToFlags", 0xAF, Bytes{0x01, 0x21, 0x10}, 44100, 16, 2, 10},
     {"SpeexAlways16kMono", 0xB2, Bytes(8, 0), 16000, 16, 1, 11},
     {"Nellymoser16k", 0x46, Bytes(8, 0), 16000, 16, 1, 4},
