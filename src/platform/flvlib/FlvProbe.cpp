@@ -149,7 +149,12 @@ private:
     }
     if (tag.available == 0) // an empty tag says nothing
       return;
-    const auto head = src_.peek(tag.dataOffset, std::min<size_t>(tag.available, kHeadBytes));
+    // Once a stream's headers are known, its tags need only their first two
+    // bytes (what kind of frame it is).
+    const bool decode = (h.type == kTagVideo && !video_.sizeDone()) ||
+                        (h.type == kTagAudio && !audio_.paramsDone());
+    const auto head =
+        src_.peek(tag.dataOffset, std::min<size_t>(tag.available, decode ? kHeadBytes : 2));
     if (head.empty())
       return;
     const uint64_t bytes =
