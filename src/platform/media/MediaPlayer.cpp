@@ -4,6 +4,7 @@
 #include "FlvIndex.h"
 #include "FrameTiming.h"
 #include "Queues.h"
+#include "SoundGain.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -108,20 +109,6 @@ QString openErrorText(int err, bool stream) {
 
 AVSampleFormat sampleFormatOf(const QAudioFormat &f) {
   return f.sampleFormat() == QAudioFormat::Float ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_S16;
-}
-
-void applyGain(char *data, qint64 bytes, QAudioFormat::SampleFormat fmt, double gain) {
-  if (gain >= 0.999)
-    return;
-  if (fmt == QAudioFormat::Float) {
-    auto *s = reinterpret_cast<float *>(data);
-    for (qint64 i = 0, n = bytes / 4; i < n; ++i)
-      s[i] = static_cast<float>(s[i] * gain);
-  } else {
-    auto *s = reinterpret_cast<int16_t *>(data);
-    for (qint64 i = 0, n = bytes / 2; i < n; ++i)
-      s[i] = static_cast<int16_t>(s[i] * gain);
-  }
 }
 
 } // namespace
@@ -856,11 +843,7 @@ struct MediaPlayer::Impl::Session : std::enable_shared_from_this<Session> {
       }
     }
     if (written > 0) {
-      const double gain = muted
-                              ? 0.0
-                              : QAudio::convertVolume(volume.load(), QAudio::LogarithmicVolumeScale,
-                                                      QAudio::LinearVolumeScale);
-      applyGain(data, written, audioFormat.sampleFormat(), gain);
+      applyGain(data, written, audioFormat.sampleFormat(), linearGain(volume, muted));
       cv.notify_all();
     }
     if (bytesPerSecond > 0)

@@ -1,5 +1,8 @@
 #include "PlayerHarness.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -219,6 +222,49 @@ TEST(MediaPlayer, BadFilesFailWithAMessage) {
     h.player.seek(1000);
     EXPECT_EQ(h.player.state(), PlayState::Failed);
   }
+}
+
+// A copy of a fixture whose video payloads are overwritten, so that every
+// picture fails to decode while the file itself reads fine.
+QString withBrokenPictures(const std::string &name) {
+  QFile in(QString::fromStdString(ov::test::fixture(name)));
+  if (!in.open(QIODevice::ReadOnly))
+    return {};
+  QByteArray bytes = in.readAll();
+  // Header (9 bytes) and the first previous-tag size (4); then tags: type,
+  // 24-bit size, 32-bit time, 24-bit stream id, payload, 32-bit back size.
+  qsizetype pos = 13;
+  while (pos + 11 <= bytes.size()) {
+    const auto type = static_cast<uint8_t>(bytes[pos]);
+    const qsizetype size =
+        (uint8_t(bytes[pos + 1]) << 16) | (uint8_t(bytes[pos + 2]) << 8) | uint8_t(bytes[pos + 3]);
+    const qsizetype payload = pos + 11;
+    if (payload + size > bytes.size())
+      break;
+    if (type == 9) // keep the first byte (frame type and codec), break the rest
+      for (qsizetype i = payload + 1; i < payload + size; ++i)
+        bytes[i] = char(0xFF);
+    pos = payload + size + 4;
+  }
+  static QTemporaryDir dir;
+  const QString path = dir.filePath(QString::fromStdString("broken_" + name));
+  QFile out(path);
+  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+    return {};
+  return path;
+}
+
+TEST(MediaPlayer, FileWhosePicturesCannotBeDecodedFails) {
+  const QString path = withBrokenPictures("flashsv.flv");
+  ASSERT_FALSE(path.isEmpty());
+  Harness h;
+  h.player.open(path);
+  ASSERT_TRUE(h.waitUntil([&] { return h.failed.count() > 0 || h.ends.count() > 0; }));
+  h.drain();
+  ASSERT_EQ(h.failed.count(), 1);
+  EXPECT_EQ(h.failed.at(0).at(0).toString(), QStringLiteral("The media could not be decoded."));
+  EXPECT_EQ(h.ends.count(), 0);
+  EXPECT_EQ(h.player.state(), PlayState::Failed);
 }
 
 TEST(MediaPlayer, NamesThatLookLikeProtocolsStayFileNames) {
