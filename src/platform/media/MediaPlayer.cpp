@@ -20,6 +20,7 @@ extern "C" {
 #include <QFileInfo>
 #include <QMediaDevices>
 #include <QMetaObject>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
@@ -51,6 +52,8 @@ constexpr double kLocalReadAheadSec = 1.5;
 // on its own, so the presenter looks at it at least this often.
 constexpr double kMaxRealWaitSec = 0.05;
 constexpr double kInf = std::numeric_limits<double>::infinity();
+// Decoder threads per stream at most (see openDecoder).
+constexpr int kMaxDecoderThreads = 4;
 
 class SystemClock : public Clock {
 public:
@@ -352,7 +355,11 @@ struct MediaPlayer::Impl::Session : std::enable_shared_from_this<Session> {
     }
     ctx->pkt_timebase = fmt->streams[index]->time_base;
     AVDictionary *opts = nullptr;
-    av_dict_set(&opts, "threads", "auto", 0);
+    // Each decoding thread holds frames of its own: past a few threads the
+    // first picture comes later and memory grows with nothing gained at the
+    // sizes Flash Video comes in.
+    const int threads = std::clamp(QThread::idealThreadCount(), 1, kMaxDecoderThreads);
+    av_dict_set_int(&opts, "threads", threads, 0);
     const int ret = avcodec_open2(ctx, codec, &opts);
     av_dict_free(&opts);
     if (ret < 0)
