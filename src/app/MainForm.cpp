@@ -271,9 +271,7 @@ void TfrmMain::CreateMenus() {
   for (QAction *a : PlayListPop->actions())
     a->setShortcutContext(Qt::WidgetShortcut);
   Lv->installEventFilter(this);
-  Lv->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(Lv, &QWidget::customContextMenuRequested, PlayListPop,
-          [this](const QPoint &pos) { PlayListPop->popup(Lv->mapToGlobal(pos)); });
+  Lv->SetPopupMenu(PlayListPop);
 
   // The window menu: each item's tag is the system command it sends.
   SysPop = menu("SysPop");
@@ -352,8 +350,6 @@ void TfrmMain::CreateComponents() {
   Lv->SetItemHeight(20);
   Lv->SetOwnerDraw(false);
   Lv->SetColor(4210752);
-  // Light text on the dark rows, so titles read well.
-  Lv->SetFontColor(ov::RGBToColor(224, 228, 234));
   Lv->OnItemDlbClick = [this](QObject *s, int index) {
     desktop::RunGuarded([&] { LvItemDlbClick(s, index); });
   };

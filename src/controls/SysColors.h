@@ -5,6 +5,8 @@
 // into QColor and gives the second fixed values, so every control looks the same
 // whatever desktop theme is active.
 
+#include "SystemColors.h"
+
 #include <QColor>
 
 #include <cstdint>
@@ -25,18 +27,18 @@ constexpr TColor QRgbToColor(unsigned int argb) {
   return RGBToColor(int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF));
 }
 
-// Fixed equivalents of the system colours the controls name (the classic
-// desktop scheme's values).
+// The system colours the controls name, by the program's one table of fixed
+// equivalents.
 namespace SysColor {
-constexpr TColor Window = RGBToColor(255, 255, 255);
-constexpr TColor WindowText = RGBToColor(0, 0, 0);
-constexpr TColor BtnFace = RGBToColor(212, 208, 200);
-constexpr TColor BtnHighlight = RGBToColor(255, 255, 255);
-constexpr TColor BtnShadow = RGBToColor(128, 128, 128);
-constexpr TColor ActiveCaption = RGBToColor(10, 36, 106);
-constexpr TColor GradientInactiveCaption = RGBToColor(192, 192, 192);
-constexpr TColor Background = RGBToColor(58, 110, 165);
-constexpr TColor InfoBk = RGBToColor(255, 255, 225);
+constexpr TColor Window = syscolor::SysColorRGB(syscolor::Window);
+constexpr TColor WindowText = syscolor::SysColorRGB(syscolor::WindowText);
+constexpr TColor BtnFace = syscolor::SysColorRGB(syscolor::BtnFace);
+constexpr TColor BtnHighlight = syscolor::SysColorRGB(syscolor::BtnHighlight);
+constexpr TColor BtnShadow = syscolor::SysColorRGB(syscolor::BtnShadow);
+constexpr TColor ActiveCaption = syscolor::SysColorRGB(syscolor::ActiveCaption);
+constexpr TColor GradientInactiveCaption = syscolor::SysColorRGB(syscolor::GradientInactiveCaption);
+constexpr TColor Background = syscolor::SysColorRGB(syscolor::Background);
+constexpr TColor InfoBk = syscolor::SysColorRGB(syscolor::InfoBk);
 constexpr TColor Black = RGBToColor(0, 0, 0);
 constexpr TColor White = RGBToColor(255, 255, 255);
 } // namespace SysColor

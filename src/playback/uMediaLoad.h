@@ -24,4 +24,4 @@ inline constexpr char kOpenFileTitle[] = "Open FLV File";
 inline constexpr char kOpenFileFilter[] = "FLV File(*.flv);;All File(*.*)";
 
 // The panel colour the player is loaded with (0x00F2DECC: 204, 222, 242).
-inline constexpr TColor kPanelColor = 15916748;
+inline constexpr syscolor::TColor kPanelColor = 15916748;

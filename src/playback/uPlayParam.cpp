@@ -1,6 +1,6 @@
 #include "uPlayParam.h"
 
-#include "SysColors.h"
+#include "SystemColors.h"
 
 #include <QLocale>
 
@@ -43,8 +43,8 @@ void TPlayParam::AddString(const QString &Name, const QString &Value) {
   Append(Name, Value, 's');
 }
 
-void TPlayParam::AddColor(const QString &Name, TColor Color) {
-  const uint32_t rgb = ColorToRGB(Color);
+void TPlayParam::AddColor(const QString &Name, syscolor::TColor Color) {
+  const uint32_t rgb = syscolor::ColorToRGB(Color);
   Append(Name,
          QStringLiteral("%1,%2,%3").arg(rgb & 0xFF).arg((rgb >> 8) & 0xFF).arg((rgb >> 16) & 0xFF),
          'c');

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "SysColors.h"
+#include "SystemColors.h"
 
 #include <cstdint>
 
@@ -19,7 +19,7 @@ public:
   void AddInt(const QString &Name, int32_t Value);
   void AddFloat(const QString &Name, double Value);
   void AddString(const QString &Name, const QString &Value);
-  void AddColor(const QString &Name, TColor Color);
+  void AddColor(const QString &Name, syscolor::TColor Color);
   QString GetFlashVars() const;
 
   static QString localeDecimalSeparator();

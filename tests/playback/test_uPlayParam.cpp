@@ -90,7 +90,7 @@ TEST(PlayParam, SystemColorBecomesItsFixedEquivalent) {
   TPlayParam p(QStringLiteral("."));
   p.AddColor("face", syscolor::Of(syscolor::BtnFace));
   p.AddColor("hilite", syscolor::Of(syscolor::Highlight));
-  p.AddColor("unknown", static_cast<TColor>(0x800000FF));
+  p.AddColor("unknown", static_cast<syscolor::TColor>(0x800000FF));
   EXPECT_EQ(p.GetFlashVars(), QStringLiteral("playerOpts=face*212,208,200*c||"
                                              "hilite*10,36,106*c||unknown*0,0,0*c||"));
 }
