@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <string>
+#include <vector>
 
 namespace ov::test {
 
@@ -19,8 +20,9 @@ struct ProbeFacts {
   QString videoCodec, audioCodec; // ffprobe's codec names, empty when absent
   int width = 0, height = 0;
   double frameRate = 0;
-  int sampleRate = 0, channels = 0;
+  int sampleRate = 0, channels = 0, bitsPerSample = 0;
   double duration = 0;
+  double audioFrame = 0; // duration of the first sound packet, seconds
 };
 
 inline double Rational(const QString &r) {
@@ -33,8 +35,9 @@ inline double Rational(const QString &r) {
 inline ProbeFacts Ffprobe(const std::string &path) {
   ProbeFacts f;
   QProcess p;
-  p.start("ffprobe", {"-v", "error", "-show_streams", "-show_format", "-of", "json",
-                      QString::fromStdString(path)});
+  // The first packet of each stream too, for the length of a sound frame.
+  p.start("ffprobe", {"-v", "error", "-show_streams", "-show_format", "-show_packets",
+                      "-read_intervals", "%+#8", "-of", "json", QString::fromStdString(path)});
   if (!p.waitForFinished(30000) || p.exitCode() != 0)
     return f;
   const auto doc = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
@@ -49,9 +52,20 @@ inline ProbeFacts Ffprobe(const std::string &path) {
       f.audioCodec = s["codec_name"].toString();
       f.sampleRate = s["sample_rate"].toString().toInt();
       f.channels = s["channels"].toInt();
+      f.bitsPerSample = s["bits_per_sample"].toInt();
     }
   }
   f.duration = doc["format"].toObject()["duration"].toString().toDouble();
+  // FLV packets often carry no duration: the spacing of the first two
+  // sound packets is the length of a sound frame.
+  std::vector<double> audioTimes;
+  for (const auto &pv : doc["packets"].toArray()) {
+    const auto pk = pv.toObject();
+    if (pk["codec_type"].toString() == "audio")
+      audioTimes.push_back(pk["pts_time"].toString().toDouble());
+  }
+  if (audioTimes.size() >= 2)
+    f.audioFrame = audioTimes[1] - audioTimes[0];
   f.ok = true;
   return f;
 }
@@ -79,6 +93,8 @@ inline int FlvAudioId(const QString &name, int sampleRate) {
     return sampleRate == 8000 ? 14 : 2;
   if (name == "pcm_s16le")
     return 3;
+  if (name == "pcm_u8") // 8-bit PCM is the plain (platform-endian) id
+    return 0;
   if (name == "nellymoser")
     return sampleRate == 16000 ? 4 : sampleRate == 8000 ? 5 : 6;
   if (name == "aac")

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -38,11 +39,8 @@ const FixtureCase kFixtures[] = {
     {"h263_10s.flv", true, true}, {"truncated.flv", true, true},
 };
 
-class FixtureTest : public ::testing::TestWithParam<FixtureCase> {};
-
-TEST_P(FixtureTest, AgreesWithFfprobe) {
-  const auto &c = GetParam();
-  const std::string path = fixture(c.file);
+// Every value ffprobe also knows, compared.
+void ExpectAgreesWithFfprobe(const std::string &path, bool hasVideo, bool hasAudio) {
   const ProbeFacts facts = Ffprobe(path);
   ASSERT_TRUE(facts.ok) << "ffprobe failed on " << path;
 
@@ -50,8 +48,8 @@ TEST_P(FixtureTest, AgreesWithFfprobe) {
   ASSERT_NE(GetFLVInfoFromFile(path.c_str(), &rec), 0);
   EXPECT_EQ(rec.Version, 1);
 
-  ASSERT_EQ(!facts.videoCodec.isEmpty(), c.hasVideo);
-  if (c.hasVideo) {
+  ASSERT_EQ(!facts.videoCodec.isEmpty(), hasVideo);
+  if (hasVideo) {
     EXPECT_EQ(rec.VideoCodecId, FlvVideoId(facts.videoCodec)) << facts.videoCodec.toStdString();
     EXPECT_EQ(rec.Width, facts.width);
     EXPECT_EQ(rec.Height, facts.height);
@@ -62,30 +60,63 @@ TEST_P(FixtureTest, AgreesWithFfprobe) {
     EXPECT_EQ(rec.Width, 0);
     EXPECT_EQ(rec.Height, 0);
   }
-  ASSERT_EQ(!facts.audioCodec.isEmpty(), c.hasAudio);
-  if (c.hasAudio) {
+  ASSERT_EQ(!facts.audioCodec.isEmpty(), hasAudio);
+  if (hasAudio) {
     EXPECT_EQ(rec.AudioCodecId, FlvAudioId(facts.audioCodec, facts.sampleRate))
         << facts.audioCodec.toStdString();
     EXPECT_EQ(rec.AudioSampleRate, facts.sampleRate);
     EXPECT_EQ(rec.AudioChannels, facts.channels);
-    EXPECT_EQ(rec.AudioSampleSize, 16);
+    // ffprobe knows the sample size of plain PCM only; everything else is
+    // decoded to 16 bits.
+    EXPECT_EQ(rec.AudioSampleSize, facts.audioCodec.startsWith("pcm_") ? facts.bitsPerSample : 16);
     EXPECT_GT(rec.AudioDataRate, 0);
   } else {
     EXPECT_EQ(rec.AudioSampleRate, 0);
   }
-  // Within one frame (or one 40 ms sound frame when there is no video).
-  const double frame = c.hasVideo && facts.frameRate > 0 ? 1.0 / facts.frameRate : 0.04;
+  // Within one frame: without metadata ffprobe gives the last tag's time,
+  // the reader the end of the last frame (as the metadata would).
+  const double videoFrame = hasVideo && facts.frameRate > 0 ? 1.0 / facts.frameRate : 0.0;
+  const double frame = std::max({videoFrame, facts.audioFrame, 0.001});
   EXPECT_NEAR(rec.Duration, facts.duration, frame + 1e-3);
 }
 
+std::string CaseName(std::string n) {
+  for (auto &ch : n)
+    if (!std::isalnum(static_cast<unsigned char>(ch)))
+      ch = '_';
+  return n;
+}
+
+class FixtureTest : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(FixtureTest, AgreesWithFfprobe) {
+  ExpectAgreesWithFfprobe(fixture(GetParam().file), GetParam().hasVideo, GetParam().hasAudio);
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureTest, ::testing::ValuesIn(kFixtures),
-                         [](const auto &param_info) {
-                           std::string n = param_info.param.file;
-                           for (auto &ch : n)
-                             if (!std::isalnum(static_cast<unsigned char>(ch)))
-                               ch = '_';
-                           return n;
-                         });
+                         [](const auto &param_info) { return CaseName(param_info.param.file); });
+
+// The extra media: no metadata, so these are the tag paths against ffprobe.
+const FixtureCase kTagMedia[] = {
+    {"h263_200x150.flv", true, false}, {"h263_400x300.flv", true, false},
+    {"h264_422.flv", true, false},     {"h264_444.flv", true, false},
+    {"h264_gray.flv", true, false},    {"h264_interlaced.flv", true, false},
+    {"mp3_48k.flv", false, true},      {"mp3_22k_mono.flv", false, true},
+    {"mp3_11k.flv", false, true},      {"nelly16k.flv", false, true},
+    {"nelly8k.flv", false, true},      {"pcm_u8.flv", false, true},
+    {"adpcm_44k.flv", false, true},    {"aac_48k.flv", false, true},
+    {"aac_8k_mono.flv", false, true},
+};
+
+class TagMediaTest : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(TagMediaTest, AgreesWithFfprobe) {
+  ExpectAgreesWithFfprobe(std::string(OV_FLVLIB_MEDIA_DIR) + "/" + GetParam().file,
+                          GetParam().hasVideo, GetParam().hasAudio);
+}
+
+INSTANTIATE_TEST_SUITE_P(TagMedia, TagMediaTest, ::testing::ValuesIn(kTagMedia),
+                         [](const auto &param_info) { return CaseName(param_info.param.file); });
 
 // Without metadata everything comes from the tags, and must match the same
 // content written with metadata.
