@@ -197,12 +197,67 @@ INSTANTIATE_TEST_SUITE_P(
     Files, MediaSeeksToTheKeyframeBefore,
     ::testing::Values(SeekCase{"h263_10s.flv", 5000, 4025}, SeekCase{"h263_10s.flv", 5025, 5025},
                       SeekCase{"h263_10s.flv", 5500, 5025}, SeekCase{"h263_10s.flv", 7990, 7025},
-                      SeekCase{"h263_10s.flv", 10, 25}, SeekCase{"keyframes.flv", 5000, 4025},
-                      SeekCase{"keyframes.flv", 5500, 5025}, SeekCase{"keyframes.flv", 300, 25}),
+                      SeekCase{"h263_10s.flv", 10, 25}, SeekCase{"h263_10s.flv", 9990, 9025},
+                      SeekCase{"keyframes.flv", 5000, 4025}, SeekCase{"keyframes.flv", 5500, 5025},
+                      SeekCase{"keyframes.flv", 300, 25}),
     [](const auto &param_info) {
       std::string n = param_info.param.file;
       return n.substr(0, n.find('.')) + "_" + std::to_string(param_info.param.target);
     });
+
+TEST(MediaPlayer, SeekAfterTheEndWaitsThereForPlay) {
+  Harness h;
+  h.openFixture("h263_10s.flv");
+  ASSERT_TRUE(h.waitEnd());
+  const int frames = h.frames.count();
+  h.player.seek(5500);
+  ASSERT_TRUE(h.waitUntil([&] { return h.player.state() == PlayState::Paused; }));
+  ASSERT_TRUE(h.waitUntil([&] { return h.frames.count() > frames; }));
+  h.drain();
+  EXPECT_EQ(h.player.positionMs(), 5025);
+  EXPECT_EQ(h.player.state(), PlayState::Paused);
+  EXPECT_EQ(h.ends.count(), 1);
+  h.player.play();
+  ASSERT_TRUE(h.waitUntil([&] { return h.ends.count() == 2; }));
+  h.drain();
+  EXPECT_EQ(h.ends.count(), 2);
+  EXPECT_NEAR(double(h.player.positionMs()), 10000.0, 150.0);
+}
+
+TEST(MediaPlayer, OpenAndCloseInQuickSuccessionNeverHangs) {
+  // Every stage of an open cut short: before the demuxer answered, while
+  // decoding the first picture, while playing, at the end.
+  Harness h;
+  const char *files[] = {"h263_mp3.flv", "h264_aac.flv", "speex.flv", "flashsv.flv", "notflv.flv"};
+  for (int round = 0; round < 25; ++round) {
+    h.openFixture(files[round % 5]);
+    const int ends = h.ends.count();
+    const int fails = h.failed.count();
+    auto over = [&] { return h.ends.count() > ends || h.failed.count() > fails; };
+    switch (round % 4) {
+    case 0: // at once
+      break;
+    case 1: // opened
+      ASSERT_TRUE(h.waitUntil([&] { return h.player.state() != PlayState::Opening || over(); }));
+      break;
+    case 2: // half way
+      ASSERT_TRUE(h.waitUntil([&] { return h.player.positionMs() > 1000 || over(); }));
+      break;
+    case 3: // at the end
+      ASSERT_TRUE(h.waitUntil(over));
+      break;
+    }
+    if (round % 3 == 0)
+      h.player.seek(1000);
+    if (round % 2 == 0)
+      h.player.close();
+  }
+  h.openFixture("h263_mp3.flv");
+  const int ends = h.ends.count();
+  ASSERT_TRUE(h.waitUntil([&] { return h.ends.count() > ends; }));
+  h.player.close();
+  EXPECT_EQ(h.player.state(), PlayState::Idle);
+}
 
 TEST(MediaPlayer, BadFilesFailWithAMessage) {
   for (const char *name : {"notflv.flv", "empty.flv", "does_not_exist.flv"}) {
