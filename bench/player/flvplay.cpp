@@ -14,8 +14,8 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -44,10 +44,12 @@ int main(int argc, char *argv[]) {
   QCommandLineOption fullOpt(QStringLiteral("fullscreen"), QStringLiteral("Full screen."));
   QCommandLineOption silentOpt(QStringLiteral("no-audio"), QStringLiteral("No sound device."));
   QCommandLineOption quitOpt(QStringLiteral("quit-at-end"), QStringLiteral("Quit at the end."));
+  QCommandLineOption statsOpt(QStringLiteral("stats"),
+                              QStringLiteral("Print the pictures shown and their size at exit."));
   QCommandLineOption shotOpt(QStringLiteral("screenshot"),
                              QStringLiteral("Save the first picture with the bar, then quit."),
                              QStringLiteral("FILE"));
-  cl.addOptions({sizeOpt, fullOpt, silentOpt, quitOpt, shotOpt});
+  cl.addOptions({sizeOpt, fullOpt, silentOpt, quitOpt, statsOpt, shotOpt});
   cl.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Media to play."));
   cl.process(app);
   if (cl.positionalArguments().size() != 1)
@@ -71,6 +73,13 @@ int main(int argc, char *argv[]) {
     if (quitAtEnd && a == QLatin1String("onPlayEnd"))
       app.quit();
   });
+  int frames = 0;
+  QSize frameSize;
+  if (cl.isSet(statsOpt))
+    QObject::connect(&flash->engine(), &media::MediaPlayer::frameChanged, flash, [&, flash] {
+      ++frames;
+      frameSize = flash->engine().currentFrame().size();
+    });
   const QString shot = cl.value(shotOpt);
   if (!shot.isEmpty()) {
     // Wait for the first picture, and a moment more for the bar to settle.
@@ -90,8 +99,7 @@ int main(int argc, char *argv[]) {
     window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     window.setGeometry(window.screen()->geometry());
     window.showFullScreen();
-  }
-  else
+  } else
     window.show();
 
   flash->setFlashVars(
@@ -115,5 +123,9 @@ int main(int argc, char *argv[]) {
     }
   }
   flash->setFocus();
-  return app.exec();
+  const int rc = app.exec();
+  if (cl.isSet(statsOpt))
+    std::fprintf(stderr, "flvplay: %d pictures, last %dx%d\n", frames, frameSize.width(),
+                 frameSize.height());
+  return rc;
 }

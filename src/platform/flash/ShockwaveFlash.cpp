@@ -430,11 +430,7 @@ void TShockwaveFlash::paintContent(QPainter &p, const QRect &clip) const {
     else // only for the moment between a resize and the engine's next frame
       p.drawImage(m_pictureRect, frame);
   }
-  QString text;
-  if (!m_errorText.isEmpty())
-    text = m_errorText;
-  else if (m_loaded && m_buffering)
-    text = tr("Buffering %1%").arg(m_bufferPercent);
+  const QString text = overlayText();
   if (!text.isEmpty()) {
     const QRect area = flash::pictureArea(size(), false);
     QFont f = p.font();
@@ -457,6 +453,14 @@ void TShockwaveFlash::paintContent(QPainter &p, const QRect &clip) const {
       p.restore();
     }
   }
+}
+
+QString TShockwaveFlash::overlayText() const {
+  if (!m_errorText.isEmpty())
+    return m_errorText;
+  if (m_loaded && m_buffering)
+    return tr("Buffering %1%").arg(std::max(m_bufferPercent, 0));
+  return {};
 }
 
 void TShockwaveFlash::paintEvent(QPaintEvent *event) {

@@ -78,6 +78,8 @@ public:
   bool isMovieLoaded() const { return m_loaded; }
   bool isBarVisible() const;
   QString errorText() const { return m_errorText; }
+  // The text shown over the picture: an error, the buffering progress, or none.
+  QString overlayText() const;
   // What the engine reported on opening; hasMediaInfo() is false before.
   bool hasMediaInfo() const { return m_hasInfo; }
   const media::MediaInfo &mediaInfo() const { return m_info; }

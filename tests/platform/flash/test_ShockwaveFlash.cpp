@@ -442,11 +442,11 @@ TEST_F(PlayerControl, StalledStreamBuffersThenGoesOn) {
   ASSERT_TRUE(waitFrame());
   ASSERT_TRUE(waitFor(
       [&] { return state() == PlayState::Buffering && flash.engine().positionMs() > 500; }));
-  const QImage img = flash.renderImage();
-  EXPECT_GT(colourCount(img, flash.pictureRect()), 1);
+  ASSERT_TRUE(waitFor([&] { return flash.overlayText().startsWith("Buffering"); }));
   EXPECT_TRUE(commands.isEmpty());
   server.resume();
   ASSERT_TRUE(waitFor([&] { return playEnds() == 1; }));
+  EXPECT_TRUE(flash.overlayText().isEmpty());
 }
 
 TEST_F(PlayerControl, ClickingAndDraggingTheSeekBarSeeks) {
