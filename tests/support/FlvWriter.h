@@ -233,6 +233,8 @@ class FlvWriter {
 public:
   using TagOptions = FlvTagOptions;
 
+  // "FLV", version, flags (0x01 video, 0x04 audio), the header size field,
+  // and the zero previous-tag-size that comes before the first tag.
   FlvWriter &header(uint8_t version = 1, uint8_t flags = 0x05, uint32_t dataOffset = 9,
                     bool prevTagSize0 = true) {
     raw({'F', 'L', 'V', version, flags});
@@ -241,6 +243,8 @@ public:
       raw(be::u32(0));
     return *this;
   }
+  // One tag: type (8 audio, 9 video, 18 script), time in ms (the top 8 bits
+  // go to the extension byte), payload, and its previous-tag-size after it.
   FlvWriter &tag(uint8_t type, uint32_t timestampMs, const Bytes &payload,
                  const TagOptions &o = {}) {
     const uint32_t size = o.dataSize.value_or(uint32_t(payload.size()));
@@ -263,6 +267,7 @@ public:
   FlvWriter &video(uint32_t ts, uint8_t flags, const Bytes &body, const TagOptions &o = {}) {
     return tag(9, ts, Bytes{flags} + body, o);
   }
+  // Bytes as they are: garbage, a cut-off tag, a header of one's own.
   FlvWriter &raw(const Bytes &b) {
     data_.insert(data_.end(), b.begin(), b.end());
     return *this;
