@@ -469,6 +469,41 @@ TEST_F(PlayerControl, ClickingAndDraggingTheSeekBarSeeks) {
   EXPECT_EQ(state(), PlayState::Paused);
 }
 
+TEST_F(PlayerControl, ADraggedSeekBarIsNotMovedByPositionUpdates) {
+  load("h263_10s.flv", "");
+  ASSERT_TRUE(waitFrame());
+  const QRect track = flash.barLayout().seekTrack;
+  const QPoint at = barPoint(track, 0.2);
+  QTest::mousePress(&flash, Qt::LeftButton, {}, at);
+  // The engine plays on from the new place while the button is held.
+  ASSERT_TRUE(waitFor([&] { return flash.engine().positionMs() > 6000; }));
+  drain();
+  // The knob is the right end of the lit part of the groove.
+  const QImage img = flash.renderImage();
+  int lit = -1;
+  for (int x = track.left(); x <= track.right(); ++x)
+    if (img.pixelColor(flash.barRect().left() + x, at.y()).lightness() > 150)
+      lit = flash.barRect().left() + x;
+  EXPECT_NEAR(lit, at.x(), 10);
+  QTest::mouseRelease(&flash, Qt::LeftButton, {}, at);
+  ASSERT_TRUE(waitFor([&] { return flash.engine().positionMs() >= 1500; }));
+}
+
+TEST_F(PlayerControl, ControlStopHoldsTheMovieAndPlayGoesOn) {
+  load("h263_10s.flv", "pauseAtFirstFrame*true*b||");
+  ASSERT_TRUE(waitState(PlayState::Paused));
+  ASSERT_TRUE(waitFrame());
+  flash.TCallLabel("Controler", "play");
+  ASSERT_TRUE(waitFor([&] { return flash.engine().positionMs() > 1000; }));
+  flash.Stop();
+  ASSERT_TRUE(waitState(PlayState::Paused));
+  drain();
+  const int64_t held = flash.engine().positionMs();
+  EXPECT_LT(held, 10000);
+  flash.Play();
+  ASSERT_TRUE(waitFor([&] { return flash.engine().positionMs() > held; }));
+}
+
 TEST_F(PlayerControl, KeysPlaySeekAndChangeTheVolume) {
   load("h263_10s.flv", "pauseAtFirstFrame*true*b||");
   ASSERT_TRUE(waitState(PlayState::Paused));
