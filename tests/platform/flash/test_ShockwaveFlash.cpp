@@ -504,6 +504,17 @@ TEST_F(PlayerControl, ControlStopHoldsTheMovieAndPlayGoesOn) {
   ASSERT_TRUE(waitFor([&] { return flash.engine().positionMs() > held; }));
 }
 
+TEST_F(PlayerControl, AControlTooSmallForAPictureStillPlaysToTheEnd) {
+  flash.resize(100, 20); // no room above the bar
+  load("h263_mp3.flv");
+  ASSERT_TRUE(waitFor([&] { return playEnds() == 1; }));
+  EXPECT_EQ(flash.pictureRect().height(), 0);
+  EXPECT_EQ(flash.renderImage().size(), QSize(100, 20));
+  flash.resize(320, 277); // and grows back
+  flash.TCallLabel("Controler", "play");
+  ASSERT_TRUE(waitFor([&] { return flash.engine().currentFrame().size() == QSize(320, 240); }));
+}
+
 TEST_F(PlayerControl, KeysPlaySeekAndChangeTheVolume) {
   load("h263_10s.flv", "pauseAtFirstFrame*true*b||");
   ASSERT_TRUE(waitState(PlayState::Paused));
