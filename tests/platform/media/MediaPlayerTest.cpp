@@ -115,22 +115,29 @@ TEST(MediaPlayer, PausePlayAndStop) {
   // Plays until the clock is held at 3 s, then pauses there.
   h.clock->setLimit(t0 + 3.0);
   h.player.play();
-  ASSERT_TRUE(h.waitUntil([&] { return h.player.positionMs() >= firstMs + 2900; }));
+  ASSERT_TRUE(h.waitUntil(
+      [&] { return h.clock->now() >= t0 + 3.0 && h.player.positionMs() >= firstMs + 2960; }));
   EXPECT_EQ(h.player.state(), PlayState::Playing);
   h.player.pause();
   EXPECT_EQ(h.player.state(), PlayState::Paused);
-  h.clock->setLimit(t0 + 100.0);
   h.drain();
   const int64_t pausedAt = h.player.positionMs();
   EXPECT_NEAR(double(pausedAt), double(firstMs + 3000), 40.0);
-  EXPECT_EQ(h.clock->now(), t0 + 3.0) << "a paused engine does not wait on the clock";
   EXPECT_NE(h.player.currentFrame(), first);
+  // With the limit lifted, a paused engine still never waits on the clock.
+  h.clock->setLimit(t0 + 100.0);
+  h.drain();
+  EXPECT_EQ(h.clock->now(), t0 + 3.0);
+  EXPECT_EQ(h.player.positionMs(), pausedAt);
 
   // Goes on from where it paused.
-  h.clock->setLimit(h.clock->now() + 2.0);
+  const double resumedAt = h.clock->now();
+  h.clock->setLimit(resumedAt + 2.0);
   h.player.play();
   EXPECT_EQ(h.player.state(), PlayState::Playing);
-  ASSERT_TRUE(h.waitUntil([&] { return h.player.positionMs() >= pausedAt + 1900; }));
+  ASSERT_TRUE(h.waitUntil([&] {
+    return h.clock->now() >= resumedAt + 2.0 && h.player.positionMs() >= pausedAt + 1960;
+  }));
   EXPECT_NEAR(double(h.player.positionMs()), double(pausedAt + 2000), 40.0);
 
   h.player.stop();
