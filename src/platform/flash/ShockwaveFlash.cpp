@@ -129,6 +129,7 @@ void TShockwaveFlash::unload() {
   m_loaded = false;
   m_opened = false;
   m_wantPlay = false;
+  m_heldByStop = false;
   m_state = media::PlayState::Idle;
   m_info = {};
   m_hasInfo = false;
@@ -166,14 +167,20 @@ void TShockwaveFlash::openMedia(bool play) {
 }
 
 void TShockwaveFlash::Play() {
-  // The movie starts when it is loaded; Play only resumes it after Stop.
-  if (m_loaded && m_opened && m_wantPlay && m_state == media::PlayState::Paused)
-    m_engine->play();
+  // The movie starts when it is loaded; Play only resumes what Stop held.
+  if (m_loaded && m_heldByStop) {
+    m_heldByStop = false;
+    playFromBar();
+  }
 }
 
 void TShockwaveFlash::Stop() {
-  if (m_loaded && m_opened)
-    m_engine->pause();
+  if (!m_loaded || !m_opened)
+    return;
+  m_heldByStop = m_heldByStop || m_wantPlay;
+  m_wantPlay = false;
+  m_engine->pause();
+  updateBar();
 }
 
 void TShockwaveFlash::SetVariable(const QString &name, const QString &value) {

@@ -149,6 +149,7 @@ private:
   bool m_wantPlay = false;     // play once the engine has opened
   bool m_endReported = false;  // the current end was reported
   bool m_openedPaused = false; // the engine was told to wait at the first frame
+  bool m_heldByStop = false;   // Stop paused a playing movie; Play goes on
   uint64_t m_generation = 0;   // bumped by every load and unload
   media::PlayState m_state = media::PlayState::Idle;
   media::MediaInfo m_info;

@@ -490,7 +490,7 @@ TEST_F(PlayerControl, ADraggedSeekBarIsNotMovedByPositionUpdates) {
 }
 
 TEST_F(PlayerControl, ControlStopHoldsTheMovieAndPlayGoesOn) {
-  load("h263_10s.flv", "pauseAtFirstFrame*true*b||");
+  load("h263_10s.flv", "pauseAtFirstFrame*true*b||fscEvent*true*b||");
   ASSERT_TRUE(waitState(PlayState::Paused));
   ASSERT_TRUE(waitFrame());
   flash.TCallLabel("Controler", "play");
@@ -502,6 +502,10 @@ TEST_F(PlayerControl, ControlStopHoldsTheMovieAndPlayGoesOn) {
   EXPECT_LT(held, 10000);
   flash.Play();
   ASSERT_TRUE(waitFor([&] { return flash.engine().positionMs() > held; }));
+  // Play right after Stop, before the engine said it paused, still goes on.
+  flash.Stop();
+  flash.Play();
+  ASSERT_TRUE(waitFor([&] { return playEnds() == 1; }));
 }
 
 TEST_F(PlayerControl, AControlTooSmallForAPictureStillPlaysToTheEnd) {
