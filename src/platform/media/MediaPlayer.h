@@ -96,14 +96,21 @@ public:
   // device and the wall clock is the master.
   void setAudioOutputEnabled(bool enabled);
 
-  // Starts opening a local path or an http:// URL and returns at once.
+  // Starts opening a local path or an http:// URL and returns at once. A
+  // target is a stream exactly when it begins with "http://"; anything else is
+  // a file name, never a protocol ("concat:x" is a file called so). Plays as
+  // soon as the first picture is up unless options.pauseAtFirstFrame; a
+  // stream first buffers options.bufferTimeSec (a local file never buffers).
   void open(const QString &target, const OpenOptions &options = {});
   // Aborts a pending open or playback at once and releases everything.
   void close();
 
-  void play();
+  void play(); // at the end: from the start again
   void pause();
   void stop(); // pause and go back to the start, showing the first frame
+  // Goes to the key frame at or before positionMs (the first key frame when
+  // there is none before it) and shows it; playing goes on playing, anything
+  // else (also the end) waits there for play(). Ignored unless info().seekable.
   void seek(int64_t positionMs);
 
   void setVolume(double volume); // 0..1
@@ -113,6 +120,8 @@ public:
 
   PlayState state() const;
   MediaInfo info() const;
+  // The time of the picture (or sound) being presented; right after seek()
+  // the target until the key frame is up.
   int64_t positionMs() const;
   // How far the demuxer has read, for the seek bar: for a stream the time of
   // the newest packet read; for a local file, where every part is at hand,
@@ -123,7 +132,7 @@ public:
 
 signals:
   void opened(const media::MediaInfo &info);
-  void failed(const QString &message);
+  void failed(const QString &message); // a short text for the user; then Failed
   void stateChanged(media::PlayState state);
   void frameChanged(); // read currentFrame()
   void positionChanged(int64_t positionMs);
