@@ -7,26 +7,11 @@ set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
 fi
-exe=$1
-media=$2
-work=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-# The program keeps its files beside itself, so run a copy in a fresh directory.
-cp "$exe" "$work/orlanview"
-unset QT_QPA_PLATFORM
-"$work/orlanview" "$media" >"$work/log" 2>&1 &
-pid=$!
-
-wid=""
-for _ in $(seq 100); do
-  wid=$(xdotool search --onlyvisible --name '^Orlanview$' 2>/dev/null | head -n1 || true)
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || { echo "no window appeared"; cat "$work/log"; exit 1; }
+. "$(dirname "$0")/e2e_common.sh"
+e2e_prepare "$1"
+e2e_start "$2"
 
 # The picture area: the window minus the playlist panel on the right.
-eval "$(xdotool getwindowgeometry --shell "$wid")"
 seen=""
 for _ in $(seq 60); do
   import -window "$wid" "$work/shot.png" 2>/dev/null || true
@@ -44,7 +29,7 @@ for _ in $(seq 60); do
   fi
   sleep 0.1
 done
-[ -n "$seen" ] || { echo "the test pattern never showed (deviation ${dev:-none})"; cat "$work/log"; exit 1; }
+[ -n "$seen" ] || e2e_fail "the test pattern never showed (deviation ${dev:-none})"
 
 # No window manager runs here: give the window the focus, then type as a person.
 xdotool windowfocus --sync "$wid"
@@ -57,7 +42,8 @@ if kill -0 "$pid" 2>/dev/null; then
   echo "the window did not close on Alt+X"
   exit 1
 fi
-wait "$pid" || { echo "exit status $?"; cat "$work/log"; exit 1; }
+wait "$pid" || e2e_fail "exit status $?"
+pid=""
 size=$(stat -c %s "$work/vevuredu.dat" 2>/dev/null || echo missing)
 [ "$size" = 7 ] || { echo "vevuredu.dat: $size"; exit 1; }
 echo "played, closed, settings written"

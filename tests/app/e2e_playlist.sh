@@ -7,11 +7,8 @@ set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
 fi
-exe=$1
-work=$(mktemp -d)
-pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-cp "$exe" "$work/orlanview"
+. "$(dirname "$0")/e2e_common.sh"
+e2e_prepare "$1"
 for c in red blue; do
   ffmpeg -hide_banner -loglevel error -nostdin -f lavfi -i "color=c=$c:size=320x240:rate=25:duration=2" \
     -c:v flv -b:v 100k -f flv "$work/$c.flv"
@@ -20,18 +17,7 @@ cat >"$work/PlayList.xml" <<XML
 <?xml version="1.0"?>
 <ProfileSettings MaxID="1"><Profile ID="0" filename="$work/red.flv" title="red.flv"/><Profile ID="1" filename="$work/blue.flv" title="blue.flv"/></ProfileSettings>
 XML
-unset QT_QPA_PLATFORM
-"$work/orlanview" >"$work/log" 2>&1 &
-pid=$!
-
-wid=""
-for _ in $(seq 100); do
-  wid=$(xdotool search --onlyvisible --name '^Orlanview$' 2>/dev/null | head -n1 || true)
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || { echo "no window appeared"; cat "$work/log"; exit 1; }
-eval "$(xdotool getwindowgeometry --shell "$wid")"
+e2e_start
 
 # The colour in the middle of the player area, as "r g b".
 centre() {
@@ -47,9 +33,7 @@ waitfor() { # name, then a test on r g b
     if "$@" "$r" "$g" "$b"; then return 0; fi
     sleep 0.1
   done
-  echo "never saw $name (last: $r $g $b)"
-  cat "$work/log"
-  exit 1
+  e2e_fail "never saw $name (last: $r $g $b)"
 }
 isred() { [ "$1" -gt 180 ] && [ "$2" -lt 80 ] && [ "$3" -lt 80 ]; }
 isblue() { [ "$1" -lt 80 ] && [ "$2" -lt 80 ] && [ "$3" -gt 180 ]; }

@@ -1,0 +1,31 @@
+# Shared by the end-to-end scripts: sourced after `set -euo pipefail`.
+# e2e_prepare EXE: a fresh directory $work holding a copy of the program (it
+# keeps its files beside itself). e2e_start ARGS...: starts the copy there and
+# waits for its window, leaving $pid, $wid and its geometry ($WIDTH, $HEIGHT).
+
+e2e_prepare() {
+  work=$(mktemp -d)
+  pid=""
+  trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+  cp "$1" "$work/orlanview"
+  unset QT_QPA_PLATFORM
+}
+
+e2e_start() {
+  "$work/orlanview" "$@" >"$work/log" 2>&1 &
+  pid=$!
+  wid=""
+  for _ in $(seq 100); do
+    wid=$(xdotool search --onlyvisible --name '^Orlanview$' 2>/dev/null | head -n1 || true)
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || e2e_fail "no window appeared"
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+}
+
+e2e_fail() {
+  echo "$1"
+  cat "$work/log"
+  exit 1
+}
