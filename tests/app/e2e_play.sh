@@ -11,25 +11,23 @@ fi
 e2e_prepare "$1"
 e2e_start "$2"
 
-# The picture area: the window minus the playlist panel on the right.
-seen=""
-for _ in $(seq 60); do
-  import -window "$wid" "$work/shot.png" 2>/dev/null || true
-  if [ -f "$work/shot.png" ]; then
-    # testsrc2 is colourful and busy: a high deviation of the saturation
-    # channel in the middle of the player area, where black or a flat idle
-    # picture gives almost none.
-    crop="$((WIDTH / 3))x$((HEIGHT / 3))+$((WIDTH / 6))+$((HEIGHT / 4))"
-    dev=$(convert "$work/shot.png" -crop "$crop" -colorspace HSL -channel G -separate \
-      -format "%[fx:standard_deviation*1000]" info: 2>/dev/null || echo 0)
-    if [ "${dev%.*}" -gt 100 ]; then
-      seen=yes
-      break
-    fi
+# The picture area: the window minus the playlist panel on the right, and
+# above the control bar. Playing means the picture moves there: two
+# screenshots apart differ in many pixels, while the idle picture or a
+# still frame stays the same.
+crop="$((WIDTH - 136))x$((HEIGHT - 60))+0+0"
+moving=""
+for _ in $(seq 50); do
+  import -window "$wid" -crop "$crop" +repage "$work/a.png" 2>/dev/null || true
+  sleep 0.2
+  import -window "$wid" -crop "$crop" +repage "$work/b.png" 2>/dev/null || true
+  diff=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true)
+  if [ "${diff%%.*}" -gt 500 ] 2>/dev/null; then
+    moving=yes
+    break
   fi
-  sleep 0.1
 done
-[ -n "$seen" ] || e2e_fail "the test pattern never showed (deviation ${dev:-none})"
+[ -n "$moving" ] || e2e_fail "the picture never moved (changed pixels: ${diff:-none})"
 
 # No window manager runs here: give the window the focus, then type as a person.
 xdotool windowfocus --sync "$wid"
