@@ -43,13 +43,13 @@ void Keyframes(benchmark::State &state, const std::string &path) {
 int main(int argc, char **argv) {
   const std::string fixtures = OV_FIXTURE_DIR, bench = OV_BENCH_FIXTURE_DIR;
   const std::vector<std::string> files = {
-      fixtures + "/h263_mp3.flv",       fixtures + "/nometa.flv",
-      fixtures + "/h263_adpcm.flv",     fixtures + "/flashsv.flv",
-      fixtures + "/flashsv2_nelly.flv", fixtures + "/h264_aac.flv",
+      fixtures + "/h263_mp3.flv",         fixtures + "/nometa.flv",
+      fixtures + "/h263_adpcm.flv",       fixtures + "/flashsv.flv",
+      fixtures + "/flashsv2_nelly.flv",   fixtures + "/h264_aac.flv",
       fixtures + "/h264_aac_mono22k.flv", fixtures + "/speex.flv",
-      fixtures + "/pcm_s16le.flv",      fixtures + "/keyframes.flv",
-      fixtures + "/h263_10s.flv",       bench + "/h264_640x360.flv",
-      bench + "/long_600s.flv",         bench + "/long_600s_nometa.flv",
+      fixtures + "/pcm_s16le.flv",        fixtures + "/keyframes.flv",
+      fixtures + "/h263_10s.flv",         bench + "/h264_640x360.flv",
+      bench + "/long_600s.flv",           bench + "/long_600s_nometa.flv",
   };
   for (const auto &f : files) {
     if (!std::filesystem::exists(f)) {
