@@ -5,6 +5,7 @@
 #include "FlvInfoRec.h"
 #include "FlvKeyframes.h"
 #include "FlvProbe.h"
+#include "FlvWriter.h"
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +258,30 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, KeyframeTest,
                            std::string n = param_info.param;
                            return n.substr(0, n.find('.'));
                          });
+
+TEST(Keyframes, OnlyPicturesThatAreKeyFrames) {
+  FlvWriter w;
+  w.header(1, 0x05)
+      .audio(0, 0x2F)
+      .video(0, 0x17, flv::avcConfig(flv::h264Sps(320, 240))) // sequence header: no picture
+      .video(0, 0x17, Bytes{0x01, 0, 0, 0, 0x65})             // the first key frame
+      .video(40, 0x27, Bytes{0x01, 0, 0, 0, 0x41})
+      .video(80, 0x57, Bytes{0x00})                        // a command frame
+      .video(0x01000000, 0x17, Bytes{0x01, 0, 0, 0, 0x65}) // time in the extension byte
+      .video(0x01000040, 0x37, Bytes{0x01, 0, 0, 0, 0x41});
+  const std::string path = ::testing::TempDir() + "/flvlib_keys.flv";
+  ASSERT_TRUE(w.save(path));
+  const auto k = flvlib::ScanKeyframes(path);
+  ASSERT_EQ(k.size(), 2u);
+  EXPECT_EQ(k[0].timestampMs, 0);
+  EXPECT_EQ(k[1].timestampMs, 0x01000000);
+  // The tags' offsets: header 9, size 4, audio 11+17+4, config 11+len+4.
+  const int64_t config = 13 + 11 + 17 + 4;
+  const int64_t firstKey =
+      config + 11 + 1 + int64_t(flv::avcConfig(flv::h264Sps(320, 240)).size()) + 4;
+  EXPECT_EQ(k[0].position, firstKey);
+  EXPECT_GT(k[1].position, k[0].position);
+}
 
 TEST(Keyframes, SoundOnlyFilesGetPointsAboutASecondApart) {
   for (const char *name : {"speex.flv", "pcm_s16le.flv"}) {
