@@ -103,6 +103,9 @@ QString openErrorText(int err, bool stream) {
     return QStringLiteral("Connection refused.");
   if (err == AVERROR(ETIMEDOUT))
     return QStringLiteral("The connection timed out.");
+  if (err == AVERROR(EIO) || err == AVERROR(EHOSTUNREACH) || err == AVERROR(ENETUNREACH))
+    return stream ? QStringLiteral("Cannot reach the server.")
+                  : QStringLiteral("Cannot read the file.");
   if (err == AVERROR_PROTOCOL_NOT_FOUND || err == AVERROR(EINVAL))
     return QStringLiteral("Cannot open this address.");
   char buf[AV_ERROR_MAX_STRING_SIZE] = {};

@@ -18,7 +18,7 @@ using mediatest::Harness;
 // go on, as a stalled server does; or never answer at all.
 class FlvServer {
 public:
-  enum class Mode { Serve, NeverAnswer };
+  enum class Mode { Serve, NeverAnswer, NotFound };
 
   explicit FlvServer(const std::string &fixture, Mode mode = Mode::Serve) : mode_(mode) {
     QFile f(QString::fromStdString(ov::test::fixture(fixture)));
@@ -49,6 +49,11 @@ private:
       request_ += socket_->readAll();
       if (!requested_ && request_.contains("\r\n\r\n")) {
         requested_ = true;
+        if (mode_ == Mode::NotFound) {
+          socket_->write("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+          socket_->disconnectFromHost();
+          return;
+        }
         socket_->write("HTTP/1.0 200 OK\r\nContent-Type: video/x-flv\r\n\r\n");
         sendUpTo(stallAt_);
       }
@@ -149,6 +154,16 @@ TEST(MediaStream, CloseDuringAPendingOpenReturnsAtOnce) {
       EXPECT_EQ(h->failed.count(), 0) << "an abort is not a failure";
     }
   }
+}
+
+TEST(MediaStream, MissingStreamFails) {
+  FlvServer server("h263_mp3.flv", FlvServer::Mode::NotFound);
+  Harness h;
+  h.player.open(server.url());
+  ASSERT_TRUE(h.waitUntil([&] { return h.failed.count() > 0; }));
+  EXPECT_EQ(h.failed.at(0).at(0).toString(), QStringLiteral("Stream not found (HTTP 404)."));
+  EXPECT_EQ(h.player.state(), PlayState::Failed);
+  EXPECT_EQ(h.opened.count(), 0);
 }
 
 TEST(MediaStream, RefusedConnectionFails) {
