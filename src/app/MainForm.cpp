@@ -12,7 +12,6 @@
 #include "uPlayList.h"
 #include "uPlayParam.h"
 
-#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -354,13 +353,13 @@ void TfrmMain::CreateComponents() {
     desktop::RunGuarded([&] { LvItemDlbClick(s, index); });
   };
   listLayout->addWidget(Lv);
-  setAcceptDrops(true);
 }
 
 void TfrmMain::SFormCreateExecute(QObject *) {
   FPlayList = std::make_unique<QStringList>();
-  // The skinned frame, file drops, history, favorites and the playlist
-  // join these steps with their own modules.
+  // The skinned frame, the association state and the favorites join these
+  // steps with their own modules.
+  setAcceptDrops(true);
   FMoviePath = ExecutableDirectory() + QStringLiteral("ControlBar.swf");
   FFLVItem = std::make_unique<TFLVItem>();
   FPlayParam = std::make_unique<TPlayParam>();
@@ -381,10 +380,6 @@ void TfrmMain::showEvent(QShowEvent *event) {
 
 void TfrmMain::FormShow(QObject *) {
   ConfigLoad->Execute(this);
-}
-
-void TfrmMain::closeEvent(QCloseEvent *event) {
-  QWidget::closeEvent(event);
 }
 
 void TfrmMain::SFormDistoryExecute(QObject *) {
