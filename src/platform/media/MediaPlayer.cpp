@@ -52,6 +52,9 @@ constexpr double kLocalReadAheadSec = 1.5;
 // on its own, so the presenter looks at it at least this often.
 constexpr double kMaxRealWaitSec = 0.05;
 constexpr double kInf = std::numeric_limits<double>::infinity();
+// While catching up, at least one picture per this much media (seconds) is
+// shown however late it is: the screen moves on a machine too slow to keep up.
+constexpr double kMaxUnshownSec = 0.25;
 // Decoder threads per stream at most (see openDecoder).
 constexpr int kMaxDecoderThreads = 4;
 
@@ -204,8 +207,9 @@ struct MediaPlayer::Impl::Session : std::enable_shared_from_this<Session> {
   int audioFinished = -1;
   double audioEnd = NAN; // end time of the newest sound decoded in `serial`
   int64_t decodedCount = 0;
-  bool started = false;     // something of this open was presented
-  int presentedSerial = -1; // the serial whose first picture or sound was presented
+  int64_t droppedFrames = 0; // late pictures never shown
+  bool started = false;      // something of this open was presented
+  int presentedSerial = -1;  // the serial whose first picture or sound was presented
   bool paused = false;
   bool stopped = false;
   bool ended = false;
@@ -680,6 +684,19 @@ struct MediaPlayer::Impl::Session : std::enable_shared_from_this<Session> {
     av_frame_free(&frame);
   }
 
+  // Lock held. A picture whose time is over before it is even queued is
+  // dropped at once rather than queued behind, so that a decoder that fell
+  // behind catches up with the clock; but the screen is never left without a
+  // new picture for more than kMaxUnshownSec of media.
+  bool lateOnArrival(double pts, double duration) {
+    if (presentedSerial != serial || !clockRunning())
+      return false;
+    const double newest = frames.empty() ? lastShownPts : frames.back().pts;
+    if (std::isnan(newest) || pts - newest >= kMaxUnshownSec)
+      return false;
+    return pts + duration < masterClock() - kFrameEarlyTolerance;
+  }
+
   bool deliverPicture(AVFrame *frame, int s, double &nextPts) {
     double pts = ptsSeconds(frame->best_effort_timestamp, vtb, startSec);
     if (std::isnan(pts))
@@ -696,6 +713,12 @@ struct MediaPlayer::Impl::Session : std::enable_shared_from_this<Session> {
     if (abort || s != serial) {
       av_frame_free(&ref);
       return false;
+    }
+    if (lateOnArrival(pts, duration)) {
+      av_frame_free(&ref);
+      ++droppedFrames;
+      ++decodedCount;
+      return true;
     }
     // A frame stamped before its predecessor (broken time stamps) would stall
     // the queue behind it; it takes its predecessor's time instead.
@@ -1037,6 +1060,7 @@ struct MediaPlayer::Impl::Session : std::enable_shared_from_this<Session> {
           if (dec.action == FrameAction::Drop) {
             av_frame_free(&frames.front().frame);
             frames.pop_front();
+            ++droppedFrames;
             cv.notify_all();
             continue;
           }
@@ -1336,6 +1360,13 @@ int64_t MediaPlayer::bufferedMs() const {
                                  : static_cast<int64_t>(std::llround(s.readSec * 1000.0));
   int64_t ms = static_cast<int64_t>(std::llround(s.readSec * 1000.0));
   return s.info.durationMs > 0 ? std::min(ms, s.info.durationMs) : ms;
+}
+
+int64_t MediaPlayer::droppedFrames() const {
+  if (!d->session)
+    return 0;
+  std::lock_guard lk(d->session->m);
+  return d->session->droppedFrames;
 }
 
 QImage MediaPlayer::currentFrame() const {

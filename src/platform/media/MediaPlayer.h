@@ -127,6 +127,8 @@ public:
   // the newest packet read; for a local file, where every part is at hand,
   // the duration.
   int64_t bufferedMs() const;
+  // Pictures decoded too late to be shown since open(), for statistics.
+  int64_t droppedFrames() const;
   // The newest picture at the output size; null before the first frame.
   QImage currentFrame() const;
 

@@ -212,6 +212,31 @@ INSTANTIATE_TEST_SUITE_P(
       return n.substr(0, n.find('.')) + "_" + std::to_string(param_info.param.target);
     });
 
+TEST(MediaPlayer, LateFramesAreDroppedNotQueued) {
+  Harness h;
+  h.openFixture("h263_10s.flv", {0.0, true});
+  ASSERT_TRUE(h.waitUntil([&] { return h.frames.count() > 0; }));
+  h.drain();
+  const int64_t firstMs = h.player.positionMs();
+  // As on a machine that stalled for two seconds: the clock leaps ahead of
+  // every picture decoded meanwhile.
+  const double t0 = h.clock->now();
+  h.clock->setLimit(t0);
+  h.player.play();
+  h.clock->advance(2.0);
+  ASSERT_TRUE(h.waitUntil([&] { return h.player.positionMs() >= firstMs + 2000; }));
+  h.drain();
+  EXPECT_EQ(h.player.positionMs(), firstMs + 2000);
+  // About fifty pictures fell in the two seconds; most go unshown (a few,
+  // four a second, still show the catching up), and playing goes on.
+  EXPECT_GE(h.player.droppedFrames(), 35);
+  EXPECT_LE(h.player.droppedFrames(), 50);
+  EXPECT_EQ(h.player.state(), PlayState::Playing);
+  h.clock->setLimit(std::numeric_limits<double>::infinity());
+  ASSERT_TRUE(h.waitEnd());
+  EXPECT_LE(h.player.droppedFrames(), 50) << "no drops while on time";
+}
+
 TEST(MediaPlayer, SeekAfterTheEndWaitsThereForPlay) {
   Harness h;
   h.openFixture("h263_10s.flv");
