@@ -342,8 +342,27 @@ struct MediaPlayer::Impl::Session : std::enable_shared_from_this<Session> {
 
   // ---- the read thread --------------------------------------------------------
 
+  // Every blocking call of the demuxer asks this, often (a tenth of a second
+  // at most apart while it waits for the network).
   static int interruptCallback(void *opaque) {
-    return static_cast<Session *>(opaque)->abort.load() ? 1 : 0;
+    auto *self = static_cast<Session *>(opaque);
+    if (self->abort.load())
+      return 1;
+    if (self->opening.load() && self->clock->now() > self->openDeadline) {
+      self->openTimedOut = true;
+      return 1;
+    }
+    return 0;
+  }
+  // Read thread: until the streams are known an answer is due within
+  // options.openTimeoutSec; after that a silent server is a stall, waited out.
+  std::atomic<bool> opening{true};
+  std::atomic<bool> openTimedOut{false};
+  double openDeadline = 0.0;
+
+  QString openFailureText(int err) const {
+    return openTimedOut ? QStringLiteral("The server did not answer.")
+                        : openErrorText(err, isStream);
   }
 
   AVCodecContext *openDecoder(int index) {
@@ -439,12 +458,13 @@ struct MediaPlayer::Impl::Session : std::enable_shared_from_this<Session> {
     const QByteArray url =
         isStream ? target.toUtf8()
                  : (QStringLiteral("file:") + QFileInfo(target).absoluteFilePath()).toUtf8();
+    openDeadline = clock->now() + options.openTimeoutSec;
     int ret = avformat_open_input(&ic, url.constData(), nullptr, &opts);
     av_dict_free(&opts);
     if (ret < 0) {
       std::lock_guard lk(m);
       if (!abort)
-        fail(openErrorText(ret, isStream));
+        fail(openFailureText(ret));
       return;
     }
     {
@@ -454,11 +474,12 @@ struct MediaPlayer::Impl::Session : std::enable_shared_from_this<Session> {
     if (abort)
       return;
     ret = avformat_find_stream_info(ic, nullptr);
+    opening = false;
     if (abort)
       return;
-    if (ret < 0) {
+    if (ret < 0 || openTimedOut) {
       std::lock_guard lk(m);
-      fail(openErrorText(ret, isStream));
+      fail(openFailureText(ret));
       return;
     }
     videoIndex = av_find_best_stream(ic, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);

@@ -80,6 +80,7 @@ struct MediaInfo {
 struct OpenOptions {
   double bufferTimeSec = 0.0;     // buffered before a stream starts and after a stall
   bool pauseAtFirstFrame = false; // show the first frame, then wait for play()
+  double openTimeoutSec = 30.0;   // on the engine's clock; then failed(), not Opening forever
 };
 
 enum class PlayState { Idle, Opening, Buffering, Playing, Paused, Stopped, Ended, Failed };

@@ -156,6 +156,23 @@ TEST(MediaStream, CloseDuringAPendingOpenReturnsAtOnce) {
   }
 }
 
+TEST(MediaStream, ServerThatNeverAnswersFailsAfterTheOpenTimeout) {
+  FlvServer server("h263_mp3.flv", FlvServer::Mode::NeverAnswer);
+  Harness h;
+  media::OpenOptions options;
+  options.openTimeoutSec = 20.0;
+  h.player.open(server.url(), options);
+  ASSERT_TRUE(h.waitUntil([&] { return server.connected(); }));
+  h.clock->advance(19.0);
+  h.drain();
+  EXPECT_EQ(h.player.state(), PlayState::Opening) << "still within the time allowed";
+  EXPECT_EQ(h.failed.count(), 0);
+  h.clock->advance(2.0);
+  ASSERT_TRUE(h.waitUntil([&] { return h.failed.count() > 0; }));
+  EXPECT_EQ(h.failed.at(0).at(0).toString(), QStringLiteral("The server did not answer."));
+  EXPECT_EQ(h.player.state(), PlayState::Failed);
+}
+
 TEST(MediaStream, MissingStreamFails) {
   FlvServer server("h263_mp3.flv", FlvServer::Mode::NotFound);
   Harness h;
