@@ -614,7 +614,8 @@ struct MediaPlayer::Impl::Session : std::enable_shared_from_this<Session> {
     if (!isStream && vdec && QByteArray(ic->iformat->name).split(',').contains("flv")) {
       if (!keyframesScanned) {
         keyframesScanned = true;
-        keyframes = flvlib::ScanKeyframes(QFile::encodeName(target).toStdString());
+        keyframes = flvlib::ScanKeyframes(
+            QFile::encodeName(QFileInfo(target).absoluteFilePath()).toStdString());
         addKeyframeIndex(ic, ic->streams[videoIndex], info.durationMs, keyframes);
       }
       const auto targetMs = static_cast<int64_t>(std::llround((t + startSec) * 1000.0));
