@@ -75,6 +75,11 @@ TShockwaveFlash::TShockwaveFlash(QWidget *parent)
   });
   connect(e, &media::MediaPlayer::stateChanged, this, [this](media::PlayState s) {
     m_state = s;
+    if (m_rewinding && s != media::PlayState::Ended) {
+      m_rewinding = false;
+      if (m_wantPlay)
+        m_engine->play();
+    }
     updateBar();
   });
   connect(e, &media::MediaPlayer::frameChanged, this, [this] { update(m_pictureRect); });
@@ -129,6 +134,7 @@ void TShockwaveFlash::unload() {
   m_loaded = false;
   m_opened = false;
   m_wantPlay = false;
+  m_rewinding = false;
   m_heldByStop = false;
   m_state = media::PlayState::Idle;
   m_info = {};
@@ -236,11 +242,30 @@ void TShockwaveFlash::playFromBar() {
     openMedia(true);
     return;
   }
+  if (m_state == media::PlayState::Ended || m_engine->state() == media::PlayState::Ended) {
+    rewindAndPlay();
+    return;
+  }
   m_wantPlay = true;
   m_endReported = false;
-  if (m_state == media::PlayState::Ended)
-    m_engine->seek(0);
+  m_rewinding = false;
   m_engine->play();
+}
+
+void TShockwaveFlash::rewindAndPlay() {
+  m_wantPlay = true;
+  m_endReported = false;
+  if (!m_info.seekable) {
+    m_engine->play(); // the engine starts an unseekable medium over itself
+    return;
+  }
+  // Go back first and play only once the engine has left the end (it then
+  // holds at the start): told to play while still at the end, it could take
+  // the old end for a new one.
+  m_rewinding = true;
+  m_positionMs = 0;
+  m_engine->seek(0);
+  updateBar();
 }
 
 void TShockwaveFlash::stopFromBar() {
@@ -295,6 +320,7 @@ void TShockwaveFlash::handleEnd() {
   // One report per end, whatever reaches us twice.
   if (!m_loaded || m_endReported)
     return;
+
   m_endReported = true;
   const uint64_t generation = m_generation;
   QPointer<TShockwaveFlash> self(this);
@@ -304,10 +330,7 @@ void TShockwaveFlash::handleEnd() {
   if (!self || generation != m_generation || !m_loaded)
     return;
   if (m_options.autoRewind) {
-    m_wantPlay = true;
-    m_endReported = false;
-    m_engine->seek(0);
-    m_engine->play();
+    rewindAndPlay();
   } else {
     m_wantPlay = false;
   }

@@ -197,7 +197,9 @@ TEST_F(PlayerControl, AutoRewindPlaysAgainAndReportsEachEnd) {
   load("h263_mp3.flv", "fscEvent*true*b||autoRewind*true*b||");
   ASSERT_TRUE(waitFor([&] { return playEnds() >= 2; }));
   setParam("autoRewind*false*b");
-  ASSERT_TRUE(waitState(PlayState::Ended));
+  ASSERT_TRUE(waitState(PlayState::Ended))
+      << "state " << int(state()) << " at " << flash.engine().positionMs() << " ms after "
+      << playEnds() << " ends";
   drain();
   const int ends = playEnds();
   drain();
