@@ -237,6 +237,30 @@ TEST(MediaPlayer, LateFramesAreDroppedNotQueued) {
   EXPECT_LE(h.player.droppedFrames(), 50) << "no drops while on time";
 }
 
+TEST(MediaPlayer, DraggingTheSeekBarLandsOnTheLastTarget) {
+  Harness h;
+  h.player.setOutputSize(QSize(80, 60));
+  h.openFixture("h263_10s.flv", {0.0, true});
+  ASSERT_TRUE(h.waitUntil([&] { return h.frames.count() > 0; }));
+  // A drag sends a stream of seeks, some while the last is still going on.
+  for (int ms = 9000; ms >= 3000; ms -= 250) {
+    h.player.seek(ms);
+    if (ms % 1000 == 0)
+      QCoreApplication::processEvents();
+  }
+  h.player.seek(6600);
+  // Earlier seeks may still be finishing; whatever order they finish in, the
+  // last one decides where it rests.
+  ASSERT_TRUE(h.waitUntil([&] { return h.player.positionMs() == 6025; }));
+  h.drain();
+  ASSERT_TRUE(h.waitUntil([&] { return h.player.positionMs() == 6025; }));
+  EXPECT_EQ(h.player.state(), PlayState::Paused);
+  h.player.play();
+  ASSERT_TRUE(h.waitEnd());
+  h.drain();
+  EXPECT_EQ(h.ends.count(), 1);
+}
+
 TEST(MediaPlayer, SeekAfterTheEndWaitsThereForPlay) {
   Harness h;
   h.openFixture("h263_10s.flv");
