@@ -105,8 +105,10 @@ TEST(MediaStream, StallBuffersThenResumesWhenDataComesAgain) {
   Harness h;
   h.player.open(server.url(), {1.0, false});
   // Played up to the hole, then waiting for data with the clock stopped.
-  ASSERT_TRUE(h.waitUntil(
-      [&] { return h.player.state() == PlayState::Buffering && h.player.positionMs() > 1000; }));
+  ASSERT_TRUE(h.waitUntil([&] {
+    return h.player.state() == PlayState::Buffering && h.player.positionMs() > 1000 &&
+           !h.buffering.isEmpty() && h.buffering.last().at(0).toBool();
+  }));
   ASSERT_TRUE(h.states.contains(QVariantList{QVariant::fromValue(PlayState::Playing)}));
   const int64_t stalledAt = h.player.positionMs();
   EXPECT_GT(stalledAt, 1000);
