@@ -3,6 +3,7 @@
 #include "PlayerLayout.h"
 
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -462,16 +463,35 @@ void TShockwaveFlash::paintContent(QPainter &p, const QRect &clip) const {
   }
   const QString text = overlayText();
   if (!text.isEmpty()) {
-    const QRect area = flash::pictureArea(size(), false);
-    QFont f = p.font();
-    f.setPixelSize(13);
-    f.setBold(true);
-    p.setFont(f);
-    const QColor c = flash::barPalette(m_options.panelColor).text;
-    p.setPen(QColor(0, 0, 0, 200));
-    p.drawText(area.translated(1, 1), Qt::AlignCenter | Qt::TextWordWrap, text);
-    p.setPen(c);
-    p.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, text);
+    // A bold first line, the detail below it in the body weight, centred in
+    // the area above the bar; a dark offset copy keeps it legible on a picture.
+    const QRect area = flash::pictureArea(size(), false).adjusted(12, 0, -12, 0);
+    const qsizetype nl = text.indexOf(QLatin1Char('\n'));
+    const QString title = nl < 0 ? text : text.left(nl);
+    const QString detail = nl < 0 ? QString() : text.mid(nl + 1);
+    QFont bold = p.font();
+    bold.setPixelSize(13);
+    bold.setBold(true);
+    QFont body = bold;
+    body.setBold(false);
+    body.setPixelSize(12);
+    const int titleH = QFontMetrics(bold).height();
+    const QRect detailBox = QFontMetrics(body).boundingRect(
+        QRect(0, 0, std::max(area.width(), 1), 1000), Qt::AlignHCenter | Qt::TextWordWrap, detail);
+    const int total = titleH + (detail.isEmpty() ? 0 : 4 + detailBox.height());
+    QRect titleRect(area.left(), area.center().y() - total / 2, area.width(), titleH);
+    QRect detailRect(area.left(), titleRect.bottom() + 5, area.width(), detailBox.height());
+    const flash::BarPalette pal = flash::barPalette(m_options.panelColor);
+    auto draw = [&](const QFont &f, const QRect &r, const QString &t, const QColor &c) {
+      p.setFont(f);
+      p.setPen(QColor(0, 0, 0, 200));
+      p.drawText(r.translated(1, 1), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, t);
+      p.setPen(c);
+      p.drawText(r, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, t);
+    };
+    draw(bold, titleRect, title, pal.text);
+    if (!detail.isEmpty())
+      draw(body, detailRect, detail, pal.icon.darker(115));
   }
   if (isBarVisible() || (!m_loaded && !m_options.playerOverMovie)) {
     const QRect bar = barRect();
