@@ -18,7 +18,9 @@ TEST(MediaPlayer, OpensAndShowsTheFirstFrameAtTheOutputSize) {
   Harness h;
   h.player.setOutputSize(QSize(200, 150));
   h.openFixture("h263_mp3.flv", {0.0, true});
-  ASSERT_TRUE(h.waitState(PlayState::Paused));
+  ASSERT_TRUE(h.waitUntil([&] {
+    return h.player.state() == PlayState::Paused && h.opened.count() > 0 && h.frames.count() > 0;
+  }));
   ASSERT_EQ(h.opened.count(), 1);
   const auto info = h.opened.at(0).at(0).value<media::MediaInfo>();
   EXPECT_NEAR(info.durationMs, 3000, 100);

@@ -38,9 +38,6 @@ struct Harness {
   template <class P> bool waitUntil(P pred, int ms = kAnswerMs) {
     return QTest::qWaitFor(pred, ms);
   }
-  bool waitState(media::PlayState s) {
-    return waitUntil([&] { return player.state() == s; });
-  }
   bool waitEnd() {
     return waitUntil([&] { return ends.count() > 0; });
   }
