@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -519,6 +520,39 @@ TEST_F(PlayerControl, AControlTooSmallForAPictureStillPlaysToTheEnd) {
   flash.resize(320, 277); // and grows back
   flash.TCallLabel("Controler", "play");
   ASSERT_TRUE(waitFor([&] { return flash.engine().currentFrame().size() == QSize(320, 240); }));
+}
+
+TEST_F(PlayerControl, WheelChangesTheVolumeAndTheOwnMenuPlaysAndMutes) {
+  load("h263_10s.flv", "pauseAtFirstFrame*true*b||");
+  ASSERT_TRUE(waitState(PlayState::Paused));
+  ASSERT_TRUE(waitFrame());
+  auto wheel = [&](int delta) {
+    QWheelEvent e(QPointF(50, 50), flash.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, delta),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&flash, &e);
+  };
+  wheel(-240); // two notches down
+  EXPECT_NEAR(flash.volume(), 0.9, 1e-9);
+  wheel(120);
+  EXPECT_NEAR(flash.volume(), 0.95, 1e-9);
+
+  // Without Menu a right press opens nothing of the control's own.
+  QTest::mousePress(&flash, Qt::RightButton, {}, QPoint(60, 60));
+  QTest::mouseRelease(&flash, Qt::RightButton, {}, QPoint(60, 60));
+  EXPECT_EQ(flash.ownMenu(), nullptr);
+  flash.setMenu(true);
+  QTest::mousePress(&flash, Qt::RightButton, {}, QPoint(60, 60));
+  QTest::mouseRelease(&flash, Qt::RightButton, {}, QPoint(60, 60));
+  ASSERT_NE(flash.ownMenu(), nullptr);
+  ASSERT_TRUE(flash.ownMenu()->isVisible());
+  const QList<QAction *> items = flash.ownMenu()->actions();
+  ASSERT_GE(items.size(), 4);
+  EXPECT_EQ(items[0]->text(), "Play");
+  items[3]->trigger(); // Mute
+  EXPECT_TRUE(flash.muted());
+  items[0]->trigger();
+  flash.ownMenu()->hide();
+  ASSERT_TRUE(waitFor([&] { return flash.engine().positionMs() > 500; }));
 }
 
 TEST_F(PlayerControl, KeysPlaySeekAndChangeTheVolume) {
