@@ -279,9 +279,11 @@ void TShockwaveFlash::stopFromBar() {
 }
 
 void TShockwaveFlash::togglePlay() {
-  const bool playing =
-      m_state == media::PlayState::Playing || m_state == media::PlayState::Buffering;
-  if (playing || (m_wantPlay && m_state == media::PlayState::Opening)) {
+  // The engine's own state, not the last one it signalled: a press that
+  // follows a play before that signal arrived must pause, not play again.
+  const media::PlayState now = m_engine->state();
+  const bool playing = now == media::PlayState::Playing || now == media::PlayState::Buffering;
+  if (playing || (m_wantPlay && now == media::PlayState::Opening)) {
     m_wantPlay = false;
     m_engine->pause();
   } else {

@@ -195,8 +195,9 @@ struct MediaPlayer::Impl::Session : std::enable_shared_from_this<Session> {
   bool opened = false;
   bool failed = false;
   MediaInfo info;
-  int serial = 0; // bumped by every seek; older packets, frames and sound are stale
-  bool seekPending = false;
+  int serial = 0;           // bumped by every seek; older packets, frames and sound are stale
+  bool seekPending = false; // asked for, not yet taken by the read thread
+  bool seeking = false;     // taken by the read thread, not yet flushed
   double seekTargetSec = 0.0;
   bool eof = false; // the demuxer reached the end in `serial`
   PacketQueue vq, aq;
@@ -305,9 +306,13 @@ struct MediaPlayer::Impl::Session : std::enable_shared_from_this<Session> {
 
   // ---- clocks ---------------------------------------------------------------
 
+  // A pending seek stops the clock at once, before the read thread has
+  // flushed: until then every queue, the end-of-file flag and the last
+  // picture still belong to the old position, and a running clock would play
+  // them on (or take the old end for a new one).
   bool clockRunning() const {
-    return opened && started && presentedSerial == serial && !paused && !stopped && !ended &&
-           !buffering && !failed;
+    return opened && started && presentedSerial == serial && !seekPending && !seeking && !paused &&
+           !stopped && !ended && !buffering && !failed;
   }
   void syncClockRun() {
     const bool run = clockRunning();
@@ -549,16 +554,20 @@ struct MediaPlayer::Impl::Session : std::enable_shared_from_this<Session> {
     while (!abort) {
       if (seekPending) {
         seekPending = false;
+        seeking = true;
         const double t = seekTargetSec;
         lk.unlock();
         ret = seekDemuxer(ic, t);
         lk.lock();
+        seeking = false;
         if (ret >= 0)
           flushForSeek(t);
-        else
-          positionSec = ext.get(clock->now());
+        else if (!seekPending)
+          positionSec = ext.get(clock->now()); // stays where the clock stopped
+        syncClockRun();
         stopped = stopped && ret >= 0;
         updateState();
+        cv.notify_all();
         continue;
       }
       if (eof || queuesFull()) {
@@ -1267,9 +1276,12 @@ void MediaPlayer::play() {
   if (!s->opened || s->failed)
     return;
   if (s->ended) {
+    // From the start again, unless a seek asked for another place first.
     s->ended = false;
-    s->seekPending = true;
-    s->seekTargetSec = 0.0;
+    if (!s->seekPending && !s->seeking) {
+      s->seekPending = true;
+      s->seekTargetSec = 0.0;
+    }
   }
   s->paused = false;
   s->stopped = false;
@@ -1323,6 +1335,7 @@ void MediaPlayer::seek(int64_t positionMs) {
   s->seekPending = true;
   s->seekTargetSec = t;
   s->positionSec = t;
+  s->syncClockRun();
   s->postPosition();
   s->cv.notify_all();
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -140,6 +141,10 @@ protected:
   }
   // Lets signals already on their way arrive.
   void drain() { QTest::qWait(50); }
+  // The test clock runs as fast as the engine decodes, so a clip may reach its
+  // end between two looks of a test; this holds it at most `seconds` ahead.
+  void holdClock(double seconds) { clock->setLimit(clock->now() + seconds); }
+  void releaseClock() { clock->setLimit(std::numeric_limits<double>::infinity()); }
   QPoint barPoint(const QRect &part, double fx = 0.5) const {
     return flash.barRect().topLeft() +
            QPoint(part.left() + int(fx * (part.width() - 1)), part.center().y());
@@ -229,6 +234,7 @@ TEST_F(PlayerControl, ControlerLabelsPlayPauseAndStop) {
   EXPECT_EQ(state(), PlayState::Paused);
   EXPECT_EQ(flash.engine().positionMs(), first);
 
+  holdClock(2.0); // the pause comes before the end
   flash.TCallLabel("Controler", "play");
   ASSERT_TRUE(waitFor([&] { return flash.engine().positionMs() >= 1000; }));
   flash.TCallLabel("Controler", "pause");
@@ -240,11 +246,16 @@ TEST_F(PlayerControl, ControlerLabelsPlayPauseAndStop) {
   EXPECT_EQ(flash.engine().positionMs(), pausedAt);
   EXPECT_LT(pausedAt, 10000);
 
+  // Back at the start: the first picture again, at its own time (0:00).
   flash.TCallLabel("Controler", "stop");
-  ASSERT_TRUE(waitFor([&] { return flash.engine().positionMs() == 0; }));
-  EXPECT_NE(state(), PlayState::Playing);
+  ASSERT_TRUE(waitFor(
+      [&] { return state() == PlayState::Stopped && flash.engine().positionMs() == first; }));
+  drain();
+  EXPECT_EQ(state(), PlayState::Stopped);
+  EXPECT_EQ(flash.engine().positionMs(), first);
   EXPECT_TRUE(commands.isEmpty());
 
+  releaseClock();
   flash.TCallLabel("Controler", "play");
   ASSERT_TRUE(waitFor([&] { return playEnds() == 1; }));
 }
@@ -458,27 +469,37 @@ TEST_F(PlayerControl, ClickingAndDraggingTheSeekBarSeeks) {
   ASSERT_TRUE(waitFrame());
   ASSERT_TRUE(flash.mediaInfo().seekable);
   drain();
+  // The engine lands on the key frame at or before the place (this clip has
+  // one each second from 25 ms); the places lie well inside a key frame's
+  // second, so a pixel either way does not change which.
   const QRect track = flash.barLayout().seekTrack;
-  click(barPoint(track, 0.5));
-  ASSERT_TRUE(waitFor([&] { return std::abs(flash.engine().positionMs() - 5000) < 600; }));
+  click(barPoint(track, 0.45)); // about 4.5 s
+  ASSERT_TRUE(waitFor([&] { return flash.engine().positionMs() == 4025; }))
+      << flash.engine().positionMs();
+  EXPECT_EQ(state(), PlayState::Paused);
 
   QTest::mousePress(&flash, Qt::LeftButton, {}, barPoint(track, 0.2));
-  QMouseEvent move(QEvent::MouseMove, barPoint(track, 0.8),
-                   flash.mapToGlobal(QPointF(barPoint(track, 0.8))), Qt::NoButton, Qt::LeftButton,
+  QMouseEvent move(QEvent::MouseMove, barPoint(track, 0.75),
+                   flash.mapToGlobal(QPointF(barPoint(track, 0.75))), Qt::NoButton, Qt::LeftButton,
                    Qt::NoModifier);
   QApplication::sendEvent(&flash, &move);
-  QTest::mouseRelease(&flash, Qt::LeftButton, {}, barPoint(track, 0.8));
-  ASSERT_TRUE(waitFor([&] { return std::abs(flash.engine().positionMs() - 8000) < 600; }));
+  QTest::mouseRelease(&flash, Qt::LeftButton, {}, barPoint(track, 0.75)); // about 7.5 s
+  ASSERT_TRUE(waitFor([&] { return flash.engine().positionMs() == 7025; }))
+      << flash.engine().positionMs();
+  drain();
+  EXPECT_EQ(flash.engine().positionMs(), 7025);
   EXPECT_EQ(state(), PlayState::Paused);
 }
 
 TEST_F(PlayerControl, ADraggedSeekBarIsNotMovedByPositionUpdates) {
+  holdClock(0.5); // far from the end until the press
   load("h263_10s.flv", "");
   ASSERT_TRUE(waitFrame());
   const QRect track = flash.barLayout().seekTrack;
-  const QPoint at = barPoint(track, 0.2);
+  const QPoint at = barPoint(track, 0.2); // about 2 s: the key frame at 1025 ms
   QTest::mousePress(&flash, Qt::LeftButton, {}, at);
   // The engine plays on from the new place while the button is held.
+  holdClock(5.5);
   ASSERT_TRUE(waitFor([&] { return flash.engine().positionMs() > 6000; }));
   drain();
   // The knob is the right end of the lit part of the groove.
@@ -488,14 +509,21 @@ TEST_F(PlayerControl, ADraggedSeekBarIsNotMovedByPositionUpdates) {
     if (img.pixelColor(flash.barRect().left() + x, at.y()).lightness() > 150)
       lit = flash.barRect().left() + x;
   EXPECT_NEAR(lit, at.x(), 10);
+  // Released: back to the key frame at 1025 ms, playing on from there.
+  holdClock(3.0);
   QTest::mouseRelease(&flash, Qt::LeftButton, {}, at);
-  ASSERT_TRUE(waitFor([&] { return flash.engine().positionMs() >= 1500; }));
+  ASSERT_TRUE(waitFor([&] {
+    const int64_t ms = flash.engine().positionMs();
+    return ms >= 3000 && ms < 6000;
+  })) << flash.engine().positionMs();
+  EXPECT_EQ(state(), PlayState::Playing);
 }
 
 TEST_F(PlayerControl, ControlStopHoldsTheMovieAndPlayGoesOn) {
   load("h263_10s.flv", "pauseAtFirstFrame*true*b||fscEvent*true*b||");
   ASSERT_TRUE(waitState(PlayState::Paused));
   ASSERT_TRUE(waitFrame());
+  holdClock(2.0); // Stop comes before the end
   flash.TCallLabel("Controler", "play");
   ASSERT_TRUE(waitFor([&] { return flash.engine().positionMs() > 1000; }));
   flash.Stop();
@@ -503,6 +531,7 @@ TEST_F(PlayerControl, ControlStopHoldsTheMovieAndPlayGoesOn) {
   drain();
   const int64_t held = flash.engine().positionMs();
   EXPECT_LT(held, 10000);
+  releaseClock();
   flash.Play();
   ASSERT_TRUE(waitFor([&] { return flash.engine().positionMs() > held; }));
   // Play right after Stop, before the engine said it paused, still goes on.
@@ -560,6 +589,7 @@ TEST_F(PlayerControl, KeysPlaySeekAndChangeTheVolume) {
   ASSERT_TRUE(waitState(PlayState::Paused));
   ASSERT_TRUE(waitFrame());
   ASSERT_TRUE(flash.mediaInfo().seekable);
+  drain(); // the keys step from the position last reported: the first frame's, 25 ms
   flash.setFocus();
   QTest::keyClick(&flash, Qt::Key_Right);
   ASSERT_TRUE(waitFor([&] { return std::abs(flash.engine().positionMs() - 5000) < 600; }));
@@ -578,6 +608,8 @@ TEST_F(PlayerControl, BarButtonsPlayPauseStopAndMute) {
   load("h263_10s.flv", "pauseAtFirstFrame*true*b||fscEvent*true*b||");
   ASSERT_TRUE(waitState(PlayState::Paused));
   ASSERT_TRUE(waitFrame());
+  drain();
+  const int64_t first = flash.engine().positionMs();
   const flash::BarLayout &l = flash.barLayout();
   click(barPoint(l.mute));
   EXPECT_TRUE(flash.muted());
@@ -586,18 +618,43 @@ TEST_F(PlayerControl, BarButtonsPlayPauseStopAndMute) {
   click(barPoint(l.volumeTrack, 0.5));
   EXPECT_NEAR(flash.volume(), 0.5, 0.05);
 
+  holdClock(2.0); // the pause comes before the end
   click(barPoint(l.playPause));
   ASSERT_TRUE(waitFor([&] { return flash.engine().positionMs() > 500; }));
   click(barPoint(l.playPause));
   ASSERT_TRUE(waitState(PlayState::Paused));
   ASSERT_TRUE(waitFrame());
   click(barPoint(l.stop));
-  ASSERT_TRUE(waitFor([&] { return flash.engine().positionMs() == 0; }));
+  ASSERT_TRUE(waitFor(
+      [&] { return state() == PlayState::Stopped && flash.engine().positionMs() == first; }));
   // A press that leaves the button before its release does nothing.
   QTest::mousePress(&flash, Qt::LeftButton, {}, barPoint(l.playPause));
   QTest::mouseRelease(&flash, Qt::LeftButton, {}, QPoint(100, 100));
   drain();
   EXPECT_NE(state(), PlayState::Playing);
+}
+
+TEST_F(PlayerControl, PlayPausePressedAgainBeforeTheEngineReportsPauses) {
+  load("h263_10s.flv", "pauseAtFirstFrame*true*b||");
+  ASSERT_TRUE(waitState(PlayState::Paused));
+  ASSERT_TRUE(waitFrame());
+  drain();
+  holdClock(1.0);
+  const QPoint button = barPoint(flash.barLayout().playPause);
+  // No event is handled between the presses: the engine's report that it
+  // plays has not arrived when the second one comes.
+  click(button);
+  EXPECT_EQ(state(), PlayState::Playing);
+  click(button);
+  EXPECT_EQ(state(), PlayState::Paused);
+  drain();
+  EXPECT_EQ(state(), PlayState::Paused);
+  // And the other way round: play again before the pause was reported.
+  click(button);
+  click(button);
+  click(button);
+  drain();
+  EXPECT_EQ(state(), PlayState::Playing);
 }
 
 TEST_F(PlayerControl, HostMayUnloadFromInsideTheEndReport) {

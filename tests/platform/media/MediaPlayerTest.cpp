@@ -282,6 +282,31 @@ TEST(MediaPlayer, SeekAfterTheEndWaitsThereForPlay) {
   EXPECT_NEAR(double(h.player.positionMs()), 10000.0, 150.0);
 }
 
+TEST(MediaPlayer, PlayRightAfterASeekAtTheEndGoesOnFromTheSeek) {
+  Harness h;
+  h.player.setOutputSize(QSize(80, 60));
+  h.openFixture("h263_10s.flv");
+  ASSERT_TRUE(h.waitEnd());
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    // Both before the read thread took the seek: the old end is no new one,
+    // and play does not start from the beginning instead.
+    h.clock->setLimit(h.clock->now() + 1.0);
+    h.player.seek(5500);
+    h.player.play();
+    ASSERT_TRUE(h.waitUntil([&] { return h.player.positionMs() >= 6000; }))
+        << h.player.positionMs() << " ms, " << h.ends.count() << " ends";
+    EXPECT_NEAR(double(h.player.positionMs()), 6025.0, 40.0); // 5025 and a second held
+    EXPECT_EQ(h.player.state(), PlayState::Playing);
+    EXPECT_EQ(h.ends.count(), round);
+    h.clock->setLimit(std::numeric_limits<double>::infinity());
+    ASSERT_TRUE(h.waitUntil([&] { return h.ends.count() == round + 1; }));
+    h.drain();
+    EXPECT_EQ(h.ends.count(), round + 1);
+    EXPECT_EQ(h.player.state(), PlayState::Ended);
+  }
+}
+
 TEST(MediaPlayer, OpenAndCloseInQuickSuccessionNeverHangs) {
   // Every stage of an open cut short: before the demuxer answered, while
   // decoding the first picture, while playing, at the end.
