@@ -144,7 +144,10 @@ TEST(MediaPlayer, PausePlayAndStop) {
 
   h.player.stop();
   EXPECT_EQ(h.player.state(), PlayState::Stopped);
-  EXPECT_EQ(h.player.positionMs(), 0);
+  // Back at once: the seek target, or already the first frame's time when
+  // the engine's threads were quicker than this look.
+  const int64_t stoppedAt = h.player.positionMs();
+  EXPECT_TRUE(stoppedAt == 0 || stoppedAt == firstMs) << stoppedAt;
   ASSERT_TRUE(h.waitUntil([&] { return h.player.currentFrame() == first; }))
       << "stop shows the first frame again";
   h.drain();
