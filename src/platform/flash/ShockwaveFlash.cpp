@@ -76,11 +76,6 @@ TShockwaveFlash::TShockwaveFlash(QWidget *parent)
   });
   connect(e, &media::MediaPlayer::stateChanged, this, [this](media::PlayState s) {
     m_state = s;
-    if (m_rewinding && s != media::PlayState::Ended) {
-      m_rewinding = false;
-      if (m_wantPlay)
-        m_engine->play();
-    }
     updateBar();
   });
   connect(e, &media::MediaPlayer::frameChanged, this, [this] { update(m_pictureRect); });
@@ -135,7 +130,6 @@ void TShockwaveFlash::unload() {
   m_loaded = false;
   m_opened = false;
   m_wantPlay = false;
-  m_rewinding = false;
   m_heldByStop = false;
   m_state = media::PlayState::Idle;
   m_info = {};
@@ -243,29 +237,11 @@ void TShockwaveFlash::playFromBar() {
     openMedia(true);
     return;
   }
-  if (m_state == media::PlayState::Ended || m_engine->state() == media::PlayState::Ended) {
-    rewindAndPlay();
-    return;
-  }
+  // At the end the engine starts over by itself, or goes on from a place
+  // sought since; its state says Playing from this call on.
   m_wantPlay = true;
   m_endReported = false;
-  m_rewinding = false;
   m_engine->play();
-}
-
-void TShockwaveFlash::rewindAndPlay() {
-  m_wantPlay = true;
-  m_endReported = false;
-  if (!m_info.seekable) {
-    m_engine->play(); // the engine starts an unseekable medium over itself
-    return;
-  }
-  // Go back first and play only once the engine has left the end (it then
-  // holds at the start): told to play while still at the end, it could take
-  // the old end for a new one.
-  m_rewinding = true;
-  m_positionMs = 0;
-  m_engine->seek(0);
   updateBar();
 }
 
@@ -333,7 +309,7 @@ void TShockwaveFlash::handleEnd() {
   if (!self || generation != m_generation || !m_loaded)
     return;
   if (m_options.autoRewind) {
-    rewindAndPlay();
+    playFromBar();
   } else {
     m_wantPlay = false;
   }

@@ -119,7 +119,6 @@ private:
   void applyItem(const flash::OptionItem &item);
   void togglePlay();
   void playFromBar();
-  void rewindAndPlay();
   void stopFromBar();
   void seekTo(int64_t ms);
   void setVolume(double volume);
@@ -151,7 +150,6 @@ private:
   bool m_endReported = false;  // the current end was reported
   bool m_openedPaused = false; // the engine was told to wait at the first frame
   bool m_heldByStop = false;   // Stop paused a playing movie; Play goes on
-  bool m_rewinding = false;    // gone back from the end; play once the engine left it
   uint64_t m_generation = 0;   // bumped by every load and unload
   media::PlayState m_state = media::PlayState::Idle;
   media::MediaInfo m_info;

@@ -657,6 +657,25 @@ TEST_F(PlayerControl, PlayPausePressedAgainBeforeTheEngineReportsPauses) {
   EXPECT_EQ(state(), PlayState::Playing);
 }
 
+TEST_F(PlayerControl, PlayAfterASeekAtTheEndGoesOnFromTheSoughtPlace) {
+  load("h263_10s.flv", "fscEvent*true*b||");
+  ASSERT_TRUE(waitFor([&] { return playEnds() == 1; }));
+  holdClock(1.0);
+  // Both before the engine reported anything of the seek.
+  click(barPoint(flash.barLayout().seekTrack, 0.45)); // about 4.5 s: the key frame at 4025
+  click(barPoint(flash.barLayout().playPause));
+  ASSERT_TRUE(waitFor([&] { return flash.engine().positionMs() >= 5000; }))
+      << flash.engine().positionMs();
+  drain();
+  EXPECT_NEAR(double(flash.engine().positionMs()), 5025.0, 40.0); // a second held
+  EXPECT_EQ(state(), PlayState::Playing);
+  EXPECT_EQ(playEnds(), 1);
+  releaseClock();
+  ASSERT_TRUE(waitFor([&] { return playEnds() == 2; }));
+  drain();
+  EXPECT_EQ(playEnds(), 2);
+}
+
 TEST_F(PlayerControl, HostMayUnloadFromInsideTheEndReport) {
   QObject::connect(&flash, &TShockwaveFlash::OnFSCommand, [this] {
     flash.Stop();
