@@ -106,12 +106,17 @@ public:
   // Aborts a pending open or playback at once and releases everything.
   void close();
 
-  void play(); // at the end: from the start again
+  // At the end: from the start again, or from the place of a seek made since
+  // the end, even one the engine has not reached yet.
+  void play();
   void pause();
-  void stop(); // pause and go back to the start, showing the first frame
+  // Pauses and goes back to the start, showing the first frame; the position
+  // then reads that frame's time, as right after an open (0 until it is up).
+  void stop();
   // Goes to the key frame at or before positionMs (the first key frame when
   // there is none before it) and shows it; playing goes on playing, anything
-  // else (also the end) waits there for play(). Ignored unless info().seekable.
+  // else (also the end) waits there for play(). The clock stands still from
+  // this call until the key frame is up. Ignored unless info().seekable.
   void seek(int64_t positionMs);
 
   void setVolume(double volume); // 0..1
