@@ -1,3 +1,4 @@
+#include "FlvKeyframes.h"
 #include "PlayerHarness.h"
 
 #include <QFile>
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -101,14 +103,21 @@ TEST(MediaStream, PlaysAnHttpStreamToItsEnd) {
 
 TEST(MediaStream, StallBuffersThenResumesWhenDataComesAgain) {
   FlvServer server("h263_10s.flv");
-  server.stallAt(200000); // a little under half of the ten seconds
+  // The hole: everything from the key frame at 5025 ms on.
+  const auto keyframes = flvlib::ScanKeyframes(ov::test::fixture("h263_10s.flv"));
+  const auto hole = std::find_if(keyframes.begin(), keyframes.end(),
+                                 [](const auto &k) { return k.timestampMs == 5025; });
+  ASSERT_NE(hole, keyframes.end());
+  server.stallAt(hole->position);
   Harness h;
   h.player.open(server.url(), {1.0, false});
-  // Played up to the hole, then waiting for data with the clock stopped.
+  // Played up to the hole, then waiting for data with the clock stopped. On a
+  // busy machine the decoders may outrun the reading before the hole too
+  // and buffer there for a moment; at the hole everything sent was read.
   ASSERT_TRUE(h.waitUntil([&] {
-    return h.player.state() == PlayState::Buffering && h.player.positionMs() > 1000 &&
+    return h.player.state() == PlayState::Buffering && h.player.bufferedMs() >= 4900 &&
            !h.buffering.isEmpty() && h.buffering.last().at(0).toBool();
-  }));
+  })) << h.player.bufferedMs();
   ASSERT_TRUE(h.states.contains(QVariantList{QVariant::fromValue(PlayState::Playing)}));
   const int64_t stalledAt = h.player.positionMs();
   EXPECT_GT(stalledAt, 1000);
