@@ -1281,6 +1281,8 @@ void MediaPlayer::play() {
     if (!s->seekPending && !s->seeking) {
       s->seekPending = true;
       s->seekTargetSec = 0.0;
+      s->positionSec = 0.0;
+      s->postPosition();
     }
   }
   s->paused = false;
