@@ -44,7 +44,8 @@ for _ in $(seq "$runs"); do # interleaved, so drift of the machine hits all alik
   "$bin/firstframe" -- "${ffplay[@]}" "$small" >>"/tmp/ff_ffplay.$$" 2>/dev/null || true
 done
 for name in ours mpv ffplay; do
-  first[$name]=$(grep -E '^[0-9]+$' "/tmp/ff_$name.$$" | median)
+  # A player that never showed a picture has no numbers: "n/a", not an exit.
+  first[$name]=$({ grep -E '^[0-9]+$' "/tmp/ff_$name.$$" || true; } | median)
   printf '%-8s %6s   (runs: %s)\n' "$name" "${first[$name]}" "$(tr '\n' ' ' <"/tmp/ff_$name.$$")"
   rm -f "/tmp/ff_$name.$$"
 done
