@@ -497,11 +497,27 @@ QAction *TfrmMain::PlayListPopItem(int Tag) const {
   return nullptr;
 }
 
-void TfrmMain::AddToPlayList(const QString &FileName, const QString &Path, const QString &Title) {
-  if (lists::AddToPlayListFile(FileName, {{Path, Title}}).front()) {
-    Lv->Items().Add(Title);
-    FPlayList->append(Path);
+QString TfrmMain::PlayListFile() {
+  return DataFilePath(QString::fromLatin1(lists::kPlayListFileName));
+}
+
+QString TfrmMain::HistoryFile() {
+  return DataFilePath(QStringLiteral("History.xml"));
+}
+
+void TfrmMain::AppendToPlayList(const QString &FileName,
+                                const std::vector<lists::TPlayListEntry> &Entries) {
+  const std::vector<bool> added = lists::AddToPlayListFile(FileName, Entries);
+  for (size_t i = 0; i < Entries.size(); ++i) {
+    if (added[i]) {
+      Lv->Items().Add(Entries[i].Title);
+      FPlayList->append(Entries[i].Path);
+    }
   }
+}
+
+void TfrmMain::AddToPlayList(const QString &FileName, const QString &Path, const QString &Title) {
+  AppendToPlayList(FileName, {{Path, Title}});
 }
 
 void TfrmMain::AddFilesToPlayList(const QStringList &Paths) {
@@ -509,14 +525,7 @@ void TfrmMain::AddFilesToPlayList(const QStringList &Paths) {
   entries.reserve(size_t(Paths.size()));
   for (const QString &p : Paths)
     entries.push_back({p, lists::PlayListTitle(p)});
-  const std::vector<bool> added = lists::AddToPlayListFile(
-      DataFilePath(QString::fromLatin1(lists::kPlayListFileName)), entries);
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (added[i]) {
-      Lv->Items().Add(entries[i].Title);
-      FPlayList->append(entries[i].Path);
-    }
-  }
+  AppendToPlayList(PlayListFile(), entries);
 }
 
 void TfrmMain::PlayLastRowIfIdle() {
@@ -580,8 +589,7 @@ void TfrmMain::PlayNext() {
 void TfrmMain::LoadPlayList() {
   FPlayIndex = -1;
   FLastPlayIndex = -1;
-  const auto entries =
-      lists::LoadPlayListFile(DataFilePath(QString::fromLatin1(lists::kPlayListFileName)));
+  const auto entries = lists::LoadPlayListFile(PlayListFile());
   if (!entries)
     return;
   for (const lists::TPlayListEntry &e : *entries) {
@@ -597,7 +605,7 @@ void TfrmMain::SavePlayList() {
   rows.reserve(size_t(Lv->Items().Count()));
   for (int i = 0; i < Lv->Items().Count(); ++i)
     rows.push_back({FPlayList->at(i), Lv->Items().Strings(i)});
-  lists::SavePlayListFile(DataFilePath(QString::fromLatin1(lists::kPlayListFileName)), rows);
+  lists::SavePlayListFile(PlayListFile(), rows);
 }
 
 void TfrmMain::ListControlExecute(QObject *Sender) {
@@ -684,7 +692,7 @@ QAction *TfrmMain::AddListMenuItem(int Index, QMenu *Parent, const QString &Path
 }
 
 void TfrmMain::LoadHistoryMenu() {
-  lists::LoadHistoryMenu(MenuPop1, DataFilePath(QStringLiteral("History.xml")), FListClicks);
+  lists::LoadHistoryMenu(MenuPop1, HistoryFile(), FListClicks);
 }
 
 void TfrmMain::RecordListEntry(const QString &FileName, const QString &Path) {
@@ -697,7 +705,7 @@ void TfrmMain::HistoryClickExecute(QObject *Sender) {
 }
 
 void TfrmMain::actClearHistoryExecute(QObject *) {
-  lists::actClearHistoryExecute(MenuPop1, DataFilePath(QStringLiteral("History.xml")));
+  lists::actClearHistoryExecute(MenuPop1, HistoryFile());
 }
 
 // ---- Opening media --------------------------------------------------------

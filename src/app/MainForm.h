@@ -2,6 +2,7 @@
 
 #include "ActionList.h"
 #include "ListMenu.h"
+#include "uPlayList.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -125,6 +126,10 @@ private:
   void CreateMenus();
   void CreateComponents();
   bool PlayListShortcut(const QKeyEvent *key, bool trigger);
+  // Adds the entries the file does not hold yet, to the file and to both lists.
+  void AppendToPlayList(const QString &FileName, const std::vector<lists::TPlayListEntry> &Entries);
+  static QString PlayListFile();
+  static QString HistoryFile();
   // After files came in while nothing plays: the last row becomes current and plays.
   void PlayLastRowIfIdle();
   TAction *NewAction(const char *name, const char *caption, const char *category,
@@ -146,7 +151,7 @@ private:
 
   QString FCommandLineMedia;
   lists::TListMenuClicks FListClicks; // list items' clicks, through the actions' dispatcher
-  int FPlayListExpandedWidth = 136; // the panel's width; kept while it is collapsed
+  int FPlayListExpandedWidth = 136;   // the panel's width; kept while it is collapsed
   bool FDestroyed = false;
   bool FReshowing = false;
 };
