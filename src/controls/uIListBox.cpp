@@ -2,7 +2,6 @@
 
 #include "uIListControl.h"
 
-#include "DrawEdge.h"
 #include "uIListStyleColors.h"
 
 #include <QEvent>
