@@ -2,6 +2,7 @@
 
 #include "ListMenu.h"
 #include "MainActions.h"
+#include "Snapshot.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -96,6 +97,10 @@ public:
   void HistoryClickExecute(QObject *Sender);
   void actClearHistoryExecute(QObject *Sender);
 
+  // Media information and snapshots.
+  void actFLVInfoExecute(QObject *Sender);
+  void ActThumbnailExecute(QObject *Sender);
+
   // Media handed over by a second start of the program: opened as if given
   // on this one's command line, and the window comes to the front.
   void OpenHandedOverMedia(const QString &Media);
@@ -127,6 +132,7 @@ private:
   const QStringList *FPlayList = nullptr;
 
   QString FCommandLineMedia;
+  info::TSnapshotState FSnapshot;     // the save dialog's name and type during the run
   lists::TListMenuClicks FListClicks; // list items' clicks, through the actions' dispatcher
   int FPlayListExpandedWidth;         // the panel's width; kept while it is collapsed
   // A list file that could not be read at start is left exactly as it is for
