@@ -3,8 +3,11 @@
 #include "ActionList.h"
 #include "SizePanel.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QShortcut>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -61,6 +64,76 @@ QStringList FullScreenEnterOptions() {
 QStringList FullScreenLeaveOptions() {
   return {QStringLiteral("playerAutoHide*false*b"), QStringLiteral("autoHideMouse*false*b"),
           QStringLiteral("playerOverMovie*false*b")};
+}
+
+TWindowSteps::TWindowSteps(TParts Parts) : P(std::move(Parts)) {}
+
+QRect TWindowSteps::Bounds() const {
+  return P.Window->geometry();
+}
+
+void TWindowSteps::SetSize(int Width, int Height) {
+  P.Window->resize(Width, Height);
+}
+
+void TWindowSteps::SetBounds(const QRect &Bounds) {
+  P.Window->setGeometry(Bounds);
+}
+
+void TWindowSteps::ShowFullScreen() {
+  // The window's own screen: Qt takes the screen the window is on.
+  P.Window->showFullScreen();
+}
+
+void TWindowSteps::ShowNormal() {
+  P.Window->showNormal();
+}
+
+void TWindowSteps::SetChromeVisible(bool Visible) {
+  if (P.SetChromeVisible)
+    P.SetChromeVisible(Visible);
+  else if (P.MenuBar)
+    P.MenuBar->setVisible(Visible);
+}
+
+void TWindowSteps::SetStaysOnTop(bool OnTop) {
+  QWidget *w = P.Window;
+  if (w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == OnTop)
+    return;
+  const Qt::WindowFlags flags = w->windowFlags().setFlag(Qt::WindowStaysOnTopHint, OnTop);
+  // QWidget::setWindowFlags hides the window and shows it again, dropping a
+  // full-screen state on the way; a shown window takes the new flag from its
+  // platform window instead, in place.
+  if (QWindow *handle = w->windowHandle(); handle && w->isVisible()) {
+    w->overrideWindowFlags(flags);
+    handle->setFlags(flags);
+  } else {
+    w->setWindowFlags(flags);
+  }
+}
+
+void TWindowSteps::SetPlayerOption(const QString &Item) {
+  P.SetPlayerOption(Item);
+}
+
+bool TWindowSteps::PlayerVisible() const {
+  return P.Player->isVisibleTo(P.Window);
+}
+
+void TWindowSteps::RefreshPlayer() {
+  // The player paints itself again; the focus stays where the user left it.
+  QPointer<QWidget> focus = QApplication::focusWidget();
+  P.Player->update();
+  if (focus && focus != QApplication::focusWidget())
+    focus->setFocus(Qt::OtherFocusReason);
+}
+
+TViewInsets TWindowSteps::Insets() const {
+  return P.Insets ? P.Insets() : TViewInsets{};
+}
+
+int TWindowSteps::MenuBarHeight() const {
+  return P.MenuBar ? P.MenuBar->height() : 0;
 }
 
 TViewModes::TViewModes(TParts Parts) : P(std::move(Parts)) {}

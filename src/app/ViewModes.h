@@ -90,6 +90,38 @@ public:
   virtual int MenuBarHeight() const = 0;
 };
 
+// The window steps on a real top-level widget. The frame, caption band and
+// menu bar, the player options and the insets belong to other units; they
+// come in as the few calls needed.
+class TWindowSteps : public IViewWindow {
+public:
+  struct TParts {
+    QWidget *Window = nullptr;
+    QWidget *Player = nullptr;
+    QWidget *MenuBar = nullptr;
+    std::function<void(bool Visible)> SetChromeVisible;
+    std::function<void(const QString &Item)> SetPlayerOption;
+    std::function<TViewInsets()> Insets;
+  };
+  explicit TWindowSteps(TParts Parts);
+
+  QRect Bounds() const override;
+  void SetSize(int Width, int Height) override;
+  void SetBounds(const QRect &Bounds) override;
+  void ShowFullScreen() override;
+  void ShowNormal() override;
+  void SetChromeVisible(bool Visible) override;
+  void SetStaysOnTop(bool OnTop) override;
+  void SetPlayerOption(const QString &Item) override;
+  bool PlayerVisible() const override;
+  void RefreshPlayer() override;
+  TViewInsets Insets() const override;
+  int MenuBarHeight() const override;
+
+private:
+  TParts P;
+};
+
 class TViewModes {
 public:
   // What the view modes work on; all owned by the window and outliving this.

@@ -3,8 +3,10 @@
 #include "ViewModes.h"
 
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -452,4 +454,119 @@ TEST_F(ViewModesTest, PanelKeptToAThirdOnDragAndOnWindowShrink) {
   QCoreApplication::processEvents();
   EXPECT_EQ(panel->width(), 150);
   EXPECT_EQ(PLLeft->x(), PanelLeftInMenuBar() - 32);
+}
+
+namespace {
+
+// The view modes on a real top-level window through the window steps.
+class WindowStepsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    window = std::make_unique<QWidget>();
+    window->setWindowFlag(Qt::FramelessWindowHint);
+    window->setGeometry(40, 30, 565, 423);
+    menuBar = new QWidget(window.get());
+    menuBar->setGeometry(5, 38, 555, 26);
+    player = new QWidget(window.get());
+    player->setGeometry(5, 64, 400, 300);
+    auto *face = new QWidget(window.get());
+    face->setGeometry(5, 64, 555, 312);
+    panel = new TSizePanel(face);
+    panel->setGeometry(419, 0, 136, 312);
+    PLLeft = new QWidget(menuBar);
+    PLRight = new QWidget(menuBar);
+    actFullScreen =
+        new TAction(QStringLiteral("actFullScreen"), {}, {}, {}, 4, 5, false, window.get());
+    actPlayList = new TAction(QStringLiteral("actPlayList"), {}, {}, {}, 0, 0, true, window.get());
+    actAlignTop = new TAction(QStringLiteral("actAlignTop"), {}, {}, {}, 0, 0, false, window.get());
+    actAlignTop->SetChecked(false);
+
+    TWindowSteps::TParts steps;
+    steps.Window = window.get();
+    steps.Player = player;
+    steps.MenuBar = menuBar;
+    steps.SetChromeVisible = [this](bool v) {
+      chrome << v;
+      menuBar->setVisible(v);
+    };
+    steps.SetPlayerOption = [this](const QString &item) { options << item; };
+    steps.Insets = [] { return TViewInsets{}; };
+    win = std::make_unique<TWindowSteps>(steps);
+
+    TViewModes::TParts parts;
+    parts.Window = win.get();
+    parts.actFullScreen = actFullScreen;
+    parts.actPlayList = actPlayList;
+    parts.actAlignTop = actAlignTop;
+    parts.PlayListPanel = panel;
+    parts.PLLeft = PLLeft;
+    parts.PLRight = PLRight;
+    parts.FullScreen = &FFullScreen;
+    parts.LastClickTick = &FLastClickTick;
+    parts.VideoSize = [] { return QSize(640, 200); };
+    views = std::make_unique<TViewModes>(parts);
+    actFullScreen->SetOnExecute([this](QObject *s) { views->ViewSizeControlExecute(s); });
+    actAlignTop->SetOnExecute([this](QObject *s) { views->actAlignTopExecute(s); });
+    actPlayList->SetOnExecute([](QObject *) {});
+
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+
+  std::unique_ptr<QWidget> window;
+  QWidget *menuBar, *player, *PLLeft, *PLRight;
+  TSizePanel *panel;
+  TAction *actFullScreen, *actPlayList, *actAlignTop;
+  std::unique_ptr<TWindowSteps> win;
+  std::unique_ptr<TViewModes> views;
+  bool FFullScreen = false;
+  quint32 FLastClickTick = 0;
+  QList<bool> chrome;
+  QStringList options;
+};
+
+} // namespace
+
+TEST_F(WindowStepsTest, FullScreenIsTheWindowsOwnStateOnItsScreen) {
+  ASSERT_TRUE(actFullScreen->Execute());
+  EXPECT_TRUE(window->isFullScreen());
+  // The platform places a full-screen window when its state reaches it.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->geometry() == window->screen()->geometry(); }))
+      << "at " << window->geometry().x() << "," << window->geometry().y() << " " << window->width()
+      << "x" << window->height();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(menuBar->isVisible());
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(options, FullScreenEnterOptions());
+
+  options.clear();
+  ASSERT_TRUE(actFullScreen->Execute());
+  EXPECT_FALSE(window->isFullScreen());
+  EXPECT_EQ(window->geometry(), QRect(40, 30, 565, 423));
+  EXPECT_TRUE(menuBar->isVisible());
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(options, FullScreenLeaveOptions());
+  EXPECT_EQ(chrome, QList<bool>({false, true}));
+}
+
+TEST_F(WindowStepsTest, AlwaysOnTopIsAWindowFlagKeptAcrossFullScreen) {
+  ASSERT_TRUE(actAlignTop->Execute());
+  EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(window->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(window->isVisible()) << "set in place, without hiding the window";
+  ASSERT_TRUE(actFullScreen->Execute());
+  // Switched off and on in full screen: the state stays full screen.
+  ASSERT_TRUE(actAlignTop->Execute());
+  ASSERT_TRUE(actAlignTop->Execute());
+  EXPECT_TRUE(window->isFullScreen());
+  ASSERT_TRUE(actFullScreen->Execute());
+  EXPECT_TRUE(window->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint)) << "other flags kept";
+  ASSERT_TRUE(actAlignTop->Execute());
+  EXPECT_FALSE(window->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST_F(WindowStepsTest, SizeCommandKeepsLeftAndTop) {
+  views->ApplyViewSize(640, 200, false);
+  EXPECT_EQ(window->geometry(), QRect(40, 30, 786, 311));
 }
