@@ -14,6 +14,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg xvfb xauth xdotool x11-utils imagemagick
+  # a small window manager for the end-to-end tests of moving, sizing and full screen
+  openbox
   # fuzzing the FLV reader (clang's libFuzzer runtime)
   clang-14 libclang-rt-14-dev
   # peers the benchmarks compare against
