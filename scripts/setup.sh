@@ -22,6 +22,9 @@ packages=(
   mediainfo mpv hyperfine time
   # Qt's platform plugins need these at run time
   libgl1 libegl1 libxkbcommon-x11-0 libxcb-cursor0 fonts-dejavu-core
+  # the menus' CJK face: the smallest Debian font (one 5 MB file) that covers
+  # the Simplified Chinese menu texts
+  fonts-wqy-microhei
 )
 
 missing=()
