@@ -12,6 +12,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg xvfb xauth xdotool x11-utils imagemagick
+  # the desktop's association tools and checkers, and the Debian package
+  xdg-utils libglib2.0-bin desktop-file-utils appstream shared-mime-info dpkg-dev
   # fuzzing the FLV reader (clang's libFuzzer runtime)
   clang-14 libclang-rt-14-dev
   # peers the benchmarks compare against

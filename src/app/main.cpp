@@ -1,9 +1,18 @@
 #include "CommandLine.h"
 #include "MainForm.h"
+#include "Version.h"
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char *argv[]) {
+  // Answered before Qt starts, so it works without a display.
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("orlanview %s\n", desktop::VersionCString());
+    return 0;
+  }
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("orlanview"));
   app.setOrganizationName(QStringLiteral("orlanview"));
