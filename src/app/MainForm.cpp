@@ -1,7 +1,9 @@
 #include "MainForm.h"
 
+#include "About.h"
 #include "AppPaths.h"
 #include "FLVLib.h"
+#include "FileAssociation.h"
 #include "FlvInfo.h"
 #include "History.h"
 #include "PathBytes.h"
@@ -123,6 +125,8 @@ void TfrmMain::BindHandlers() {
   ListControl->SetOnExecute([this](QObject *s) { ListControlExecute(s); });
   actFLVInfo->SetOnExecute([this](QObject *s) { actFLVInfoExecute(s); });
   ActThumbnail->SetOnExecute([this](QObject *s) { ActThumbnailExecute(s); });
+  actAssociateFlvFile->SetOnExecute([this](QObject *s) { actAssociateFlvFileExecute(s); });
+  actAbout->SetOnExecute([this](QObject *s) { actAboutExecute(s); });
   HistoryClick->SetOnExecute([this](QObject *s) { HistoryClickExecute(s); });
   actClearHistory->SetOnExecute([this](QObject *s) { actClearHistoryExecute(s); });
   FListClicks = {[this](QObject *s) { HistoryClick->Execute(s); },
@@ -187,6 +191,10 @@ void TfrmMain::SFormCreateExecute(QObject *) {
   FMoviePath = ExecutableDirectory() + QStringLiteral("ControlBar.swf");
   FFLVItem = std::make_unique<TFLVItem>();
   FPlayParam = std::make_unique<TPlayParam>();
+  CreationStep([this] {
+    FAssociated = shell::IsAssociated();
+    actAssociateFlvFile->SetChecked(FAssociated);
+  });
   if (!FCommandLineMedia.isEmpty())
     OpenMedia(FCommandLineMedia, true);
   else
@@ -485,6 +493,19 @@ void TfrmMain::HistoryClickExecute(QObject *Sender) {
 
 void TfrmMain::actClearHistoryExecute(QObject *) {
   lists::actClearHistoryExecute(MenuPop1, HistoryFile());
+}
+
+// ---- The desktop ---------------------------------------------------------------
+
+void TfrmMain::actAssociateFlvFileExecute(QObject *) {
+  // A write that fails throws before the mark flips.
+  shell::SetAssociation(!actAssociateFlvFile->Checked());
+  FAssociated = !actAssociateFlvFile->Checked();
+  actAssociateFlvFile->SetChecked(FAssociated);
+}
+
+void TfrmMain::actAboutExecute(QObject *) {
+  shell::actAboutExecute(this);
 }
 
 // ---- Media information and snapshots -----------------------------------------

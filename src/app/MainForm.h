@@ -101,6 +101,10 @@ public:
   void actFLVInfoExecute(QObject *Sender);
   void ActThumbnailExecute(QObject *Sender);
 
+  // The desktop: the .flv association and About.
+  void actAssociateFlvFileExecute(QObject *Sender);
+  void actAboutExecute(QObject *Sender);
+
   // Media handed over by a second start of the program: opened as if given
   // on this one's command line, and the window comes to the front.
   void OpenHandedOverMedia(const QString &Media);
