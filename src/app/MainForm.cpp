@@ -507,13 +507,14 @@ QString TfrmMain::HistoryFile() {
 
 void TfrmMain::AppendToPlayList(const QString &FileName,
                                 const std::vector<lists::TPlayListEntry> &Entries) {
-  const std::vector<bool> added = lists::AddToPlayListFile(FileName, Entries);
+  const auto added = lists::AddToPlayListFile(FileName, Entries);
   for (size_t i = 0; i < Entries.size(); ++i) {
     if (added[i]) {
       Lv->Items().Add(Entries[i].Title);
       FPlayList->append(Entries[i].Path);
     }
   }
+  lists::ThrowIfRefused(FileName, Entries, added);
 }
 
 void TfrmMain::AddToPlayList(const QString &FileName, const QString &Path, const QString &Title) {
