@@ -13,6 +13,7 @@
 #include "SinImagePaint.h"
 #include "UiConstants.h"
 #include "UserDialogs.h"
+#include "uHFLMgr.h"
 #include "uIListControl.h"
 #include "uMediaLoad.h"
 #include "uPlayList.h"
@@ -74,11 +75,11 @@ QImage IdlePicture() {
 }
 
 QString PlayListFile() {
-  return DataFilePath(QString::fromLatin1(lists::kPlayListFileName));
+  return lists::PlayListFilePath();
 }
 
 QString HistoryFile() {
-  return DataFilePath(QStringLiteral("History.xml"));
+  return lists::HistoryFilePath();
 }
 
 QString SettingsFile() {
@@ -346,9 +347,10 @@ int TfrmMain::PlayIndex() const {
 
 void TfrmMain::AddToPlayList(const QString &FileName, const QString &Path, const QString &Title) {
   const std::vector<lists::TPlayListEntry> entries{{Path, Title}};
-  const std::vector<bool> added = lists::AddToPlayListFile(FileName, entries);
+  const auto added = lists::AddToPlayListFile(FileName, entries);
   if (added.front())
     PlayListPanel->AppendRows(entries);
+  lists::ThrowIfRefused(FileName, entries, added);
 }
 
 void TfrmMain::AddFilesToPlayList(const QStringList &Paths) {
@@ -356,12 +358,30 @@ void TfrmMain::AddFilesToPlayList(const QStringList &Paths) {
   entries.reserve(size_t(Paths.size()));
   for (const QString &p : Paths)
     entries.push_back({p, lists::PlayListTitle(p)});
-  const std::vector<bool> added = lists::AddToPlayListFile(PlayListFile(), entries);
+  const auto added = lists::AddToPlayListFile(PlayListFile(), entries);
   std::vector<lists::TPlayListEntry> rows;
   for (size_t i = 0; i < entries.size(); ++i)
     if (added[i])
       rows.push_back(entries[i]);
   PlayListPanel->AppendRows(rows);
+  // One message names every file the list could not hold; the rest are in.
+  lists::ThrowIfRefused(PlayListFile(), entries, added);
+}
+
+void TfrmMain::AddFilesThenPlayIfIdle(const QStringList &Paths) {
+  // Files the list could not hold are named after the others were added and
+  // the last row started, as if those files had not been given.
+  std::exception_ptr refused;
+  try {
+    AddFilesToPlayList(Paths);
+  } catch (const EListFileError &e) {
+    if (e.Fault() != TListFileFault::Refused)
+      throw;
+    refused = std::current_exception();
+  }
+  PlayLastRowIfIdle();
+  if (refused)
+    std::rethrow_exception(refused);
 }
 
 void TfrmMain::PlayLastRowIfIdle() {
@@ -378,8 +398,7 @@ void TfrmMain::actAddPlayListExecute(QObject *) {
       this, QString::fromLatin1(kOpenFileTitle), QString::fromLatin1(kOpenFileFilter));
   if (files.isEmpty())
     return;
-  AddFilesToPlayList(files);
-  PlayLastRowIfIdle();
+  AddFilesThenPlayIfIdle(files);
 }
 
 void TfrmMain::DropfilesMessage(const QStringList &Paths) {
@@ -389,8 +408,7 @@ void TfrmMain::DropfilesMessage(const QStringList &Paths) {
       accepted.append(p);
   if (accepted.isEmpty())
     return;
-  AddFilesToPlayList(accepted);
-  PlayLastRowIfIdle();
+  AddFilesThenPlayIfIdle(accepted);
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent *event) {

@@ -119,6 +119,7 @@ private:
   void CreateComponents();
   // After files came in while nothing plays: the last row becomes current and plays.
   void PlayLastRowIfIdle();
+  void AddFilesThenPlayIfIdle(const QStringList &Paths);
   // Runs one creation step; a step that fails is reported and the next ones still run.
   bool CreationStep(const std::function<void()> &Step);
 

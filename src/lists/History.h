@@ -12,8 +12,9 @@
 //   3+n  Clear History    (window action)
 //   4+n  Exit             (window action)
 //
-// The history items are the in-memory copy of the file; they are filled once
-// at start-up and then changed only together with the file.
+// The entries live in a THistoryList (HistoryList.h) kept with the menu; the
+// history items are its view, filled once at start-up and then changed only
+// together with the list and the file.
 //
 // How the main window uses this: each of its handlers forwards in one line.
 // FListClicks runs the window's internal actions with the item as sender:
@@ -38,6 +39,7 @@
 // that are window actions stay the window's (DestroyMenuItem never deletes
 // them). Errors are EListFileError and reach the window's dispatcher.
 
+#include "HistoryList.h"
 #include "ListMenu.h"
 
 #include <QString>
@@ -51,8 +53,6 @@ namespace lists {
 constexpr int kFirstHistoryItem = 3;
 // The File menu's own items: Open File, Open URL, the separator, Clear History, Exit.
 constexpr int kFixedFileMenuItems = 5;
-// Entries the history holds while the program runs.
-constexpr int kMaxHistoryEntries = 8;
 
 // Start-up: when HistoryFile exists, keeps its newest 7 entries (removing the
 // older ones from the file), gives each kept entry the position it had before
@@ -70,14 +70,19 @@ void LoadHistoryMenu(QMenu *MenuPop1, const QString &HistoryFile, const TListMen
 void RecordListEntry(QMenu *MenuPop1, const QString &FileName, const QString &Path,
                      const TListMenuClicks &Clicks);
 
-// Opens the stored caption of the history item Sender: as a stream when it
-// begins with "http://" (lower case), as a local file otherwise. The history
-// does not change. An action not made by AddListMenuItem opens nothing.
+// Opens the entry of the history item Sender (for an item made by
+// AddListMenuItem outside the history, its stored caption): as a stream when
+// it begins with "http://" (lower case), as a local file otherwise. The
+// history does not change. An action not made by AddListMenuItem opens nothing.
 void HistoryClickExecute(QObject *Sender, const TOpenMedia &OpenMedia);
 
 // Deletes HistoryFile and every history item; the five fixed items stay.
 // When the file exists but can't be deleted, throws and changes nothing, so
 // the menu never claims a history is gone that the next start would show.
 void actClearHistoryExecute(QMenu *MenuPop1, const QString &HistoryFile);
+
+// The history shown in MenuPop1 (empty before LoadHistoryMenu or
+// RecordListEntry ran on it).
+const THistoryList &MenuHistory(const QMenu *MenuPop1);
 
 } // namespace lists

@@ -1,9 +1,13 @@
 #include "uHFLMgr.h"
 
+#include "ListFiles.h"
+#include "PathBytes.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QDomDocument>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -19,6 +23,8 @@ const QString kMaxIDAttr = QStringLiteral("MaxID");
 const QString kIDAttr = QStringLiteral("ID");
 const QString kFilenameAttr = QStringLiteral("filename");
 const QString kTitleAttr = QStringLiteral("title");
+// Beside "filename" and "title": the exact bytes of a name that is not valid text.
+const QString kBytesSuffix = QStringLiteral("Bytes");
 
 // A whole decimal number with an optional sign that fits 32 bits; nothing else.
 std::optional<int> ParseWholeNumber(const QString &Text) {
@@ -105,16 +111,14 @@ QStringList AttributeOrder(const QDomElement &Element) {
   return order + rest;
 }
 
-void WriteNode(QXmlStreamWriter &Writer, const QDomNode &Node) {
+// Writes one node without its children; an element is left open.
+void WriteNodeStart(QXmlStreamWriter &Writer, const QDomNode &Node) {
   switch (Node.nodeType()) {
   case QDomNode::ElementNode: {
     const QDomElement element = Node.toElement();
     Writer.writeStartElement(element.tagName());
     for (const QString &name : AttributeOrder(element))
       Writer.writeAttribute(name, element.attribute(name));
-    for (QDomNode child = Node.firstChild(); !child.isNull(); child = child.nextSibling())
-      WriteNode(Writer, child);
-    Writer.writeEndElement();
     break;
   }
   case QDomNode::TextNode:
@@ -136,6 +140,65 @@ void WriteNode(QXmlStreamWriter &Writer, const QDomNode &Node) {
            // document type is written by XML()
     break;
   }
+}
+
+// Node and everything below it, in document order. A loop over the tree, not
+// a recursion: the depth of what is written never touches the stack.
+void WriteNode(QXmlStreamWriter &Writer, const QDomNode &Node) {
+  QDomNode node = Node;
+  for (;;) {
+    WriteNodeStart(Writer, node);
+    if (node.isElement() && node.hasChildNodes()) {
+      node = node.firstChild();
+      continue;
+    }
+    if (node.isElement())
+      Writer.writeEndElement();
+    // Up to the first ancestor with a next sibling, closing what is done.
+    while (node != Node && node.nextSibling().isNull()) {
+      node = node.parentNode();
+      Writer.writeEndElement();
+    }
+    if (node == Node)
+      return;
+    node = node.nextSibling();
+  }
+}
+
+// Whether elements nest deeper than kMaxListDepth. Stops at the first one
+// too deep, so a file of any depth costs no more than that many levels; a
+// file that is not well-formed reads as not too deep and the parser that
+// follows names its fault.
+bool TooDeep(const QByteArray &Data) {
+  QXmlStreamReader reader(Data);
+  int depth = 0;
+  while (!reader.atEnd()) {
+    switch (reader.readNext()) {
+    case QXmlStreamReader::StartElement:
+      if (++depth > lists::kMaxListDepth)
+        return true;
+      break;
+    case QXmlStreamReader::EndElement:
+      --depth;
+      break;
+    default:
+      break;
+    }
+  }
+  return false;
+}
+
+// A name that is not valid text as readable text: each escaped byte as U+FFFD.
+QString ReadableText(const QString &Value) {
+  QString out = Value;
+  for (qsizetype i = 0; i < out.size(); ++i) {
+    const char16_t c = out[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < out.size() && out[i + 1].isLowSurrogate())
+      ++i;
+    else if (c >= 0xDC80 && c <= 0xDCFF)
+      out[i] = QChar(0xFFFD);
+  }
+  return out;
 }
 
 // The declaration as written: always UTF-8, because that is what XML() emits,
@@ -180,11 +243,9 @@ QString DocumentType(const QDomDocumentType &Type) {
 
 } // namespace
 
-EListFileError::EListFileError(const QString &FileName, const QString &Cause)
-    : std::runtime_error(QStringLiteral("List file \"%1\": %2")
-                             .arg(QDir::toNativeSeparators(FileName), Cause)
-                             .toStdString()),
-      FFileName(FileName), FCause(Cause) {}
+EListFileError::EListFileError(const QString &FileName, const QString &Cause, TListFileFault Fault)
+    : std::runtime_error(lists::ListFileErrorText(FileName, Cause).toStdString()),
+      FFileName(FileName), FCause(Cause), FFault(Fault) {}
 
 // The document behind one root binding and all entry bindings taken from it.
 class TXMLProfileDocument {
@@ -211,10 +272,9 @@ public:
     const auto count = Entries().size();
     if (Index < 0 || size_t(Index) >= count)
       throw std::out_of_range(
-          QStringLiteral("List file \"%1\": there is no entry %2; the list holds %3")
-              .arg(QDir::toNativeSeparators(FileName))
-              .arg(Index)
-              .arg(count)
+          lists::ListFileErrorText(
+              FileName,
+              QStringLiteral("there is no entry %1; the list holds %2").arg(Index).arg(count))
               .toStdString());
   }
 
@@ -231,24 +291,52 @@ public:
   int ReadInteger(const QDomElement &Element, const QString &Name) {
     const QString subject = QStringLiteral("\"%1\" of %2").arg(Name, Describe(Element));
     if (!Element.hasAttribute(Name))
-      throw EListFileError(FileName, subject + QStringLiteral(" is missing"));
+      throw EListFileError(FileName, subject + QStringLiteral(" is missing"),
+                           TListFileFault::Broken);
     const QString text = Element.attribute(Name);
     if (text.isEmpty())
-      throw EListFileError(FileName, subject + QStringLiteral(" is empty"));
+      throw EListFileError(FileName, subject + QStringLiteral(" is empty"), TListFileFault::Broken);
     const auto value = ParseWholeNumber(text);
     if (!value)
       throw EListFileError(FileName,
-                           subject + QStringLiteral(" is \"%1\", not a whole number").arg(text));
+                           subject + QStringLiteral(" is \"%1\", not a whole number").arg(text),
+                           TListFileFault::Broken);
     return *value;
   }
 
+  QString ReadText(const QDomElement &Element, const QString &Name) const {
+    const QString text = Element.attribute(Name);
+    const QString bytesName = Name + kBytesSuffix;
+    if (!Element.hasAttribute(bytesName))
+      return text;
+    const QByteArray hex = Element.attribute(bytesName).toLatin1();
+    const QString exact = desktop::PathFromBytes(QByteArray::fromHex(hex));
+    // Only while the readable text still says what the bytes say: a name
+    // changed by hand (or by a program that knows nothing of the bytes) reads
+    // as what it now says.
+    if (ReadableText(exact) == text && QByteArray::fromHex(hex).toHex() == hex.toLower())
+      return exact;
+    qCWarning(lcLists).noquote() << lists::ListFileErrorText(
+        FileName,
+        QStringLiteral("\"%1\" does not match \"%2\"; the text is used").arg(bytesName, Name));
+    return text;
+  }
+
   void WriteText(QDomElement &Element, const QString &Name, const QString &Value) {
-    if (const auto bad = FirstNonXmlChar(Value))
-      throw EListFileError(
-          FileName, QStringLiteral("\"%1\" of %2 can't hold the character %3 (XML can't "
-                                   "carry it); the text was: %4")
-                        .arg(Name, Describe(Element), CodePointName(*bad), Printable(Value)));
-    Element.setAttribute(Name, Value);
+    const bool escaped = desktop::HasEscapedBytes(Value);
+    const QString text = escaped ? ReadableText(Value) : Value;
+    if (const auto bad = FirstNonXmlChar(text))
+      throw EListFileError(FileName,
+                           QStringLiteral("\"%1\" of %2 can't hold the character %3 (XML can't "
+                                          "carry it); the text was: %4")
+                               .arg(Name, Describe(Element), CodePointName(*bad), Printable(text)),
+                           TListFileFault::Refused);
+    Element.setAttribute(Name, text);
+    const QString bytesName = Name + kBytesSuffix;
+    if (escaped)
+      Element.setAttribute(bytesName, QString::fromLatin1(desktop::PathToBytes(Value).toHex()));
+    else
+      Element.removeAttribute(bytesName);
   }
 
   QDomDocument Doc;
@@ -271,7 +359,7 @@ void TXMLProfileType::SetID(int Value) {
 }
 
 QString TXMLProfileType::Filename() const {
-  return FElement.attribute(kFilenameAttr);
+  return FDocument->ReadText(FElement, kFilenameAttr);
 }
 
 void TXMLProfileType::SetFilename(const QString &Value) {
@@ -279,7 +367,7 @@ void TXMLProfileType::SetFilename(const QString &Value) {
 }
 
 QString TXMLProfileType::Title() const {
-  return FElement.attribute(kTitleAttr);
+  return FDocument->ReadText(FElement, kTitleAttr);
 }
 
 void TXMLProfileType::SetTitle(const QString &Value) {
@@ -341,25 +429,54 @@ QByteArray TXMLProfileSettingsType::XML() const {
   writer.writeEndDocument();
   if (writer.hasError())
     throw EListFileError(FDocument->FileName,
-                         QStringLiteral("the document holds text that XML can't carry"));
+                         QStringLiteral("the document holds text that XML can't carry"),
+                         TListFileFault::Refused);
   return bytes;
 }
 
+QString ListTextFault(const QString &Value) {
+  if (const auto bad = FirstNonXmlChar(ReadableText(Value)))
+    return QStringLiteral("it holds the character %1, which a list file can't carry")
+        .arg(CodePointName(*bad));
+  return QString();
+}
+
+void CheckListText(const QString &FileName, const QString &Name, const QString &Value) {
+  if (const auto bad = FirstNonXmlChar(ReadableText(Value)))
+    throw EListFileError(FileName,
+                         QStringLiteral("\"%1\" can't hold the character %2 (XML can't carry "
+                                        "it); the text was: %3")
+                             .arg(Name, CodePointName(*bad), PrintableListText(Value)),
+                         TListFileFault::Refused);
+}
+
+QString PrintableListText(const QString &Value) {
+  return Printable(ReadableText(Value));
+}
+
 IXMLProfileSettingsTypePtr LoadProfileSettings(const QByteArray &Data, const QString &FileName) {
+  if (TooDeep(Data))
+    throw EListFileError(FileName,
+                         QStringLiteral("not a list file: its elements nest deeper than %1 levels")
+                             .arg(lists::kMaxListDepth),
+                         TListFileFault::Broken);
   auto document = std::make_shared<TXMLProfileDocument>(FileName);
   QString message;
   int line = 0;
   int column = 0;
   if (!document->Doc.setContent(Data, &message, &line, &column))
-    throw EListFileError(FileName, QStringLiteral("not well-formed XML (line %1, column %2): %3")
-                                       .arg(line)
-                                       .arg(column)
-                                       .arg(message));
+    throw EListFileError(FileName,
+                         QStringLiteral("not well-formed XML (line %1, column %2): %3")
+                             .arg(line)
+                             .arg(column)
+                             .arg(message),
+                         TListFileFault::Broken);
   const QDomElement root = document->Root();
   if (root.tagName() != kRootTag)
     throw EListFileError(
         FileName,
-        QStringLiteral("the root element is \"%1\", not \"%2\"").arg(root.tagName(), kRootTag));
+        QStringLiteral("the root element is \"%1\", not \"%2\"").arg(root.tagName(), kRootTag),
+        TListFileFault::Broken);
   return std::make_shared<TXMLProfileSettingsType>(document);
 }
 

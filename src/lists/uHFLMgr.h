@@ -23,19 +23,34 @@
 #include <memory>
 #include <stdexcept>
 
+// What went wrong with a list file.
+enum class TListFileFault {
+  Read,    // present, but it can't be read: no permission, not a regular file, too large
+  Broken,  // read, but it is not a list file: not well-formed, wrong root, too deep, a bad number
+  Write,   // it can't be written or deleted
+  Refused, // a text XML can't carry was given to be stored; the file is as it was
+};
+
 // A list file that can't be read, parsed, interpreted or written. what() is
 // UTF-8 text fit for the error box: the file's path and the cause, with the
 // parser's line and column where there is one.
 class EListFileError : public std::runtime_error {
 public:
-  EListFileError(const QString &FileName, const QString &Cause);
+  EListFileError(const QString &FileName, const QString &Cause, TListFileFault Fault);
 
   const QString &FileName() const { return FFileName; }
   const QString &Cause() const { return FCause; }
+  TListFileFault Fault() const { return FFault; }
+  // The file is there but could not be loaded (Read or Broken): a list shown
+  // empty because of this must not be written back over the file.
+  bool IsLoadFailure() const {
+    return FFault == TListFileFault::Read || FFault == TListFileFault::Broken;
+  }
 
 private:
   QString FFileName;
   QString FCause;
+  TListFileFault FFault;
 };
 
 // One "Profile" element.
@@ -49,7 +64,16 @@ public:
   // "filename" and "title" as text; an absent attribute reads as "".
   // Writing text that XML 1.0 cannot hold (control characters other than
   // tab, line feed and carriage return; lone surrogates; U+FFFE, U+FFFF)
-  // throws and leaves the entry as it was, so a saved file always parses.
+  // throws (TListFileFault::Refused) and leaves the entry as it was, so a
+  // saved file always parses.
+  //
+  // A file name that is not valid text carries its raw bytes as escapes
+  // (PathBytes.h), which XML can't hold either. Such a value is stored as
+  // readable text (U+FFFD for each escaped byte) in the attribute itself and,
+  // beside it, the exact bytes as hex in "filenameBytes" or "titleBytes".
+  // Reading gives the bytes back while the readable text still matches them,
+  // so an entry edited by hand reads as what it now says. Valid text is
+  // stored exactly as it is and no bytes attribute is written.
   virtual QString Filename() const = 0;
   virtual void SetFilename(const QString &Value) = 0;
   virtual QString Title() const = 0;
@@ -120,9 +144,21 @@ private:
   std::shared_ptr<TXMLProfileDocument> FDocument;
 };
 
+// Why Value can't be stored in a list file (a character XML can't carry that
+// is not an escaped byte of a file name), or an empty text when it can.
+QString ListTextFault(const QString &Value);
+// Throws EListFileError (TListFileFault::Refused) naming the attribute
+// Name of FileName when ListTextFault(Value) is not empty.
+void CheckListText(const QString &FileName, const QString &Name, const QString &Value);
+// Value fit to quote in a message: what a list file can't carry as U+FFFD.
+QString PrintableListText(const QString &Value);
+
 // Parses the bytes of a list file (any encoding the XML parser accepts).
-// FileName only names the file in errors. Throws when the bytes are not
-// well-formed XML or the root is not "ProfileSettings".
+// FileName only names the file in errors. Throws (TListFileFault::Broken)
+// when the bytes are not well-formed XML, the root is not "ProfileSettings",
+// or elements nest deeper than kMaxListDepth; the depth is checked first, by
+// a scan that stops at the first element too deep, so no tree of any depth
+// is ever built.
 IXMLProfileSettingsTypePtr LoadProfileSettings(const QByteArray &Data, const QString &FileName);
 
 // A new document: the declaration with version "1.0" and nothing else, and

@@ -1,11 +1,9 @@
 #include "uPlayList.h"
 
+#include "ListFileIO.h"
 #include "PathBytes.h"
-
 #include "uXMLInfoMgr.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QSet>
 
 #include <sys/stat.h>
@@ -13,11 +11,12 @@
 namespace lists {
 
 QString PlayListTitle(const QString &Path) {
-  return QFileInfo(Path).fileName();
+  // By the text, not QFileInfo, so a name with escaped bytes keeps them.
+  return Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-std::vector<bool> AddToPlayListFile(const QString &FileName,
-                                    const std::vector<TPlayListEntry> &Entries) {
+std::vector<TAddResult> AddToPlayListFile(const QString &FileName,
+                                          const std::vector<TPlayListEntry> &Entries) {
   tXMLInfoMgr mgr(FileName);
   // The duplicate check by exact text, against the file and what this call
   // added before: a set keeps a drop of thousands of files linear.
@@ -25,22 +24,43 @@ std::vector<bool> AddToPlayListFile(const QString &FileName,
   const IXMLProfileSettingsTypePtr &root = mgr.Root();
   for (int i = 0, n = root->Count(); i < n; ++i)
     known.insert(root->Profile(i)->Filename());
-  std::vector<bool> added;
-  added.reserve(Entries.size());
+  std::vector<TAddResult> results;
+  results.reserve(Entries.size());
   for (const TPlayListEntry &e : Entries) {
-    const bool isNew = !known.contains(e.Path);
-    if (isNew) {
-      mgr.AddProfile(e.Path, e.Title, false);
-      known.insert(e.Path);
+    if (known.contains(e.Path)) {
+      results.push_back({TAddOutcome::AlreadyThere, QString()});
+      continue;
     }
-    added.push_back(isNew);
+    QString fault = ListTextFault(e.Path);
+    if (fault.isEmpty() && !ListTextFault(e.Title).isEmpty())
+      fault = QStringLiteral("its title: ") + ListTextFault(e.Title);
+    if (!fault.isEmpty()) {
+      qCWarning(lcLists).noquote()
+          << "playlist entry refused:" << PrintableListText(e.Path) << fault;
+      results.push_back({TAddOutcome::Refused, fault});
+      continue;
+    }
+    mgr.AddProfile(e.Path, e.Title, false);
+    known.insert(e.Path);
+    results.push_back({TAddOutcome::Added, QString()});
   }
   mgr.Save();
-  return added;
+  return results;
+}
+
+void ThrowIfRefused(const QString &FileName, const std::vector<TPlayListEntry> &Entries,
+                    const std::vector<TAddResult> &Results) {
+  QStringList lines;
+  for (size_t i = 0; i < Entries.size() && i < Results.size(); ++i)
+    if (Results[i].Outcome == TAddOutcome::Refused)
+      lines << QStringLiteral("\"%1\" was not added: %2")
+                   .arg(PrintableListText(Entries[i].Path), Results[i].Reason);
+  if (!lines.isEmpty())
+    throw EListFileError(FileName, lines.join(QLatin1Char('\n')), TListFileFault::Refused);
 }
 
 std::optional<std::vector<TPlayListEntry>> LoadPlayListFile(const QString &FileName) {
-  if (!QFileInfo::exists(FileName))
+  if (!ListFileExists(FileName))
     return std::nullopt;
   tXMLInfoMgr mgr(FileName);
   const IXMLProfileSettingsTypePtr &root = mgr.Root();
@@ -58,11 +78,12 @@ std::optional<std::vector<TPlayListEntry>> LoadPlayListFile(const QString &FileN
 }
 
 void SavePlayListFile(const QString &FileName, const std::vector<TPlayListEntry> &Rows) {
+  // Reading it first is the proof that what is replaced was a list: a file
+  // that failed to load shows as an empty playlist, which must not win.
+  if (const std::optional<QByteArray> old = ReadListFile(FileName))
+    LoadProfileSettings(*old, FileName);
   if (Rows.empty()) {
-    QFile file(FileName);
-    if (file.exists() && !file.remove())
-      throw EListFileError(FileName,
-                           QStringLiteral("can't be deleted: %1").arg(file.errorString()));
+    RemoveListFile(FileName);
     return;
   }
   tXMLInfoMgr mgr(FileName, tXMLInfoMgr::TReplace{});
@@ -86,7 +107,6 @@ int NextPlayListIndex(int PlayIndex, int Count) {
 }
 
 bool IsPlayListDrop(const QString &Path) {
-  // Through the name's own bytes: a name that is not valid text is still a file.
   struct stat st {};
   return ::stat(desktop::PathToBytes(Path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
          Path.toUpper().endsWith(QLatin1String(".FLV"));

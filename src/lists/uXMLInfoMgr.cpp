@@ -1,20 +1,12 @@
 #include "uXMLInfoMgr.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "ListFileIO.h"
 
 #include <limits>
 
 tXMLInfoMgr::tXMLInfoMgr(const QString &FileName) : FFileName(FileName) {
-  if (QFileInfo::exists(FFileName)) {
-    QFile file(FFileName);
-    if (!file.open(QIODevice::ReadOnly))
-      throw EListFileError(FFileName, QStringLiteral("can't be read: %1").arg(file.errorString()));
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-      throw EListFileError(FFileName, QStringLiteral("can't be read: %1").arg(file.errorString()));
-    FRoot = LoadProfileSettings(data, FFileName);
+  if (const std::optional<QByteArray> data = lists::ReadListFile(FFileName)) {
+    FRoot = LoadProfileSettings(*data, FFileName);
   } else {
     FRoot = NewProfileSettings(FFileName);
     Save();
@@ -27,6 +19,9 @@ tXMLInfoMgr::tXMLInfoMgr(const QString &FileName, TReplace)
 tXMLInfoMgr::~tXMLInfoMgr() = default;
 
 bool tXMLInfoMgr::AddProfile(const QString &Path, const QString &Title, bool CheckDuplicates) {
+  // Refused before the document changes, so a refused entry leaves no trace.
+  CheckListText(FFileName, QStringLiteral("filename"), Path);
+  CheckListText(FFileName, QStringLiteral("title"), Title);
   if (CheckDuplicates) {
     for (int i = 0, n = FRoot->Count(); i < n; ++i)
       if (FRoot->Profile(i)->Filename() == Path)
@@ -39,7 +34,8 @@ bool tXMLInfoMgr::AddProfile(const QString &Path, const QString &Title, bool Che
     const int maxID = FRoot->MaxID();
     if (maxID == std::numeric_limits<int>::max())
       throw EListFileError(
-          FFileName, QStringLiteral("\"MaxID\" is %1, so no further ID can be given").arg(maxID));
+          FFileName, QStringLiteral("\"MaxID\" is %1, so no further ID can be given").arg(maxID),
+          TListFileFault::Broken);
     FRoot->SetMaxID(maxID + 1);
   }
   entry->SetID(FRoot->MaxID());
@@ -55,22 +51,5 @@ void tXMLInfoMgr::DeleteProfile(int Index) {
 }
 
 void tXMLInfoMgr::Save() {
-  const QByteArray data = FRoot->XML();
-  QSaveFile file(FFileName);
-  // Unbuffered, and every write checked: a buffered QSaveFile commits a file
-  // cut short by a full disk as if all had gone well, because a short write
-  // in its final flush raises no error.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    throw EListFileError(FFileName, QStringLiteral("can't be written: %1").arg(file.errorString()));
-  for (qint64 done = 0; done < data.size();) {
-    const qint64 written = file.write(data.constData() + done, data.size() - done);
-    if (written <= 0) {
-      const QString cause = file.errorString();
-      file.cancelWriting();
-      throw EListFileError(FFileName, QStringLiteral("can't be written: %1").arg(cause));
-    }
-    done += written;
-  }
-  if (!file.commit())
-    throw EListFileError(FFileName, QStringLiteral("can't be written: %1").arg(file.errorString()));
+  lists::WriteListFile(FFileName, FRoot->XML());
 }

@@ -20,8 +20,9 @@ class tXMLInfoMgr {
 public:
   // Reads the list file at FileName. Where no file exists, makes a document
   // with the declaration and an empty "ProfileSettings" root and writes it at
-  // once. Throws when the existing file can't be read or isn't a list file,
-  // or when the new one can't be written.
+  // once. Throws when the existing file can't be read or isn't a list file
+  // (ReadListFile and LoadProfileSettings say what is refused), or when the
+  // new one can't be written. A file that is refused is never written.
   explicit tXMLInfoMgr(const QString &FileName);
   // A new, empty list that replaces FileName only when saved: a rewrite never
   // passes through a moment with no list on disk. Reads and writes nothing.
@@ -37,13 +38,15 @@ public:
   // Appends an entry (Path, and Title when it isn't empty) unless
   // CheckDuplicates finds an entry whose "filename" is exactly Path. The new
   // entry's "ID" is one more than "MaxID", or 0 when the list was empty.
-  // True when an entry was appended. Does not save.
+  // True when an entry was appended. Does not save. A Path or Title that a
+  // list file can't hold (CheckListText) throws before anything changes.
   bool AddProfile(const QString &Path, const QString &Title, bool CheckDuplicates);
   // Removes entry Index when 0 <= Index < Count; anything else does nothing.
   // "MaxID" and the other IDs stay. Does not save.
   void DeleteProfile(int Index);
   // Writes the whole document over the file: into a temporary file in the
-  // same directory first, which then replaces the old file in one rename.
+  // same directory first, flushed to the disk, which then replaces the old
+  // file in one rename (WriteListFile).
   void Save();
 
 private:

@@ -66,8 +66,8 @@ void WriteBytes(const QString &Path, const QByteArray &Data) {
 
 std::vector<QString> DirEntries(const QString &Dir) {
   std::vector<QString> names;
-  for (const QString &name :
-       QDir(Dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
+  for (const QString &name : QDir(Dir).entryList(
+           QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
     names.push_back(name);
   return names;
 }

@@ -1,4 +1,5 @@
 #include "ListFileTestUtil.h"
+#include "PathBytes.h"
 #include "uXMLInfoMgr.h"
 
 #include <QDir>
@@ -544,6 +545,68 @@ TEST_F(ListFile, MissingDirectoryFailsConstructionAndSave) {
   ASSERT_TRUE(QDir(Dir.filePath(QStringLiteral("gone"))).removeRecursively());
   mgr.AddProfile(QStringLiteral("/a.flv"), kNoTitle, true);
   EXPECT_THROW(mgr.Save(), EListFileError);
+}
+
+} // namespace
+
+namespace {
+
+// The bytes beside a name that is not text are used only while the text still
+// says what they say; a name edited by hand reads as it now reads.
+TEST_F(ListFile, BytesOfANameAreUsedOnlyWhileTheTextAgrees) {
+  const QString latin1 = desktop::PathFromBytes("/v/caf\xE9.flv");
+  const QString hex = QString::fromLatin1(QByteArray("/v/caf\xE9.flv").toHex());
+  struct Case {
+    const char *Name;
+    QString Filename; // as the file says it
+    QString Bytes;    // "filenameBytes", empty for none
+    QString Reads;
+  };
+  const Case cases[] = {
+      {"agrees", QString::fromUtf8("/v/caf\uFFFD.flv"), hex, latin1},
+      {"text edited", QStringLiteral("/v/cafe.flv"), hex, QStringLiteral("/v/cafe.flv")},
+      {"not hex", QString::fromUtf8("/v/caf\uFFFD.flv"), QStringLiteral("zz"),
+       QString::fromUtf8("/v/caf\uFFFD.flv")},
+      {"no bytes", QString::fromUtf8("/v/caf\uFFFD.flv"), QString(),
+       QString::fromUtf8("/v/caf\uFFFD.flv")},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    QDomDocument doc;
+    doc.appendChild(doc.createProcessingInstruction("xml", "version=\"1.0\""));
+    QDomElement root = doc.createElement("ProfileSettings");
+    root.setAttribute("MaxID", 0);
+    QDomElement e = doc.createElement("Profile");
+    e.setAttribute("ID", 0);
+    e.setAttribute("filename", c.Filename);
+    if (!c.Bytes.isEmpty())
+      e.setAttribute("filenameBytes", c.Bytes);
+    root.appendChild(e);
+    doc.appendChild(root);
+    WriteBytes(Path, doc.toByteArray());
+    tXMLInfoMgr mgr(Path);
+    EXPECT_EQ(mgr.Root()->Profile(0)->Filename(), c.Reads);
+  }
+
+  // Writing a valid name over one that was not text drops the bytes.
+  tXMLInfoMgr mgr(Path);
+  mgr.Root()->Profile(0)->SetFilename(latin1);
+  EXPECT_NE(mgr.Root()->XML().indexOf("filenameBytes"), -1);
+  mgr.Root()->Profile(0)->SetFilename(QStringLiteral("/v/cafe.flv"));
+  EXPECT_EQ(mgr.Root()->XML().indexOf("filenameBytes"), -1);
+}
+
+// A refused name leaves no entry behind in the document, so the next save of
+// the same manager writes what it held before.
+TEST_F(ListFile, ARefusedAddLeavesTheDocumentAsItWas) {
+  tXMLInfoMgr mgr(Path);
+  mgr.AddProfile(QStringLiteral("/a.flv"), kNoTitle, true);
+  const QByteArray before = mgr.Root()->XML();
+  EXPECT_THROW(mgr.AddProfile(QStringLiteral("/b\x01.flv"), kNoTitle, true), EListFileError);
+  EXPECT_THROW(mgr.AddProfile(QStringLiteral("/b.flv"), QStringLiteral("t\x02"), true),
+               EListFileError);
+  EXPECT_EQ(mgr.Root()->XML(), before);
+  EXPECT_EQ(mgr.Root()->Count(), 1);
 }
 
 } // namespace
