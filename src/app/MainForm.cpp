@@ -3,9 +3,12 @@
 #include "AppPaths.h"
 #include "FLVLib.h"
 #include "History.h"
+#include "PathBytes.h"
+#include "PlayListPanel.h"
 #include "SettingsFile.h"
 #include "ShockwaveEx.h"
 #include "SinImagePaint.h"
+#include "UiConstants.h"
 #include "UserDialogs.h"
 #include "uIListControl.h"
 #include "uMediaLoad.h"
@@ -14,28 +17,19 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLinearGradient>
+#include <QLoggingCategory>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
 #include <QShowEvent>
 
+Q_LOGGING_CATEGORY(lcApp, "ov.app")
+
 namespace {
-
-constexpr int kPlayListDesignWidth = 136;
-constexpr int kWindowWidth = 565;
-constexpr int kWindowHeight = 423;
-
-// System commands the window menu sends.
-constexpr int SC_MINIMIZE = 0xF020;
-constexpr int SC_MAXIMIZE = 0xF030;
-constexpr int SC_CLOSE = 0xF060;
-constexpr int SC_RESTORE = 0xF120;
 
 // The idle picture: 300 x 100, drawn here rather than shipped, centred on black.
 QImage IdlePicture() {
@@ -76,18 +70,34 @@ QImage IdlePicture() {
   return img;
 }
 
+QString PlayListFile() {
+  return DataFilePath(QString::fromLatin1(lists::kPlayListFileName));
+}
+
+QString HistoryFile() {
+  return DataFilePath(QStringLiteral("History.xml"));
+}
+
+QString SettingsFile() {
+  return DataFilePath(QString::fromLatin1(kSettingsFileName));
+}
+
 } // namespace
 
 TfrmMain::TfrmMain(const QString &commandLineMedia, QWidget *parent)
-    : QWidget(parent), FCommandLineMedia(commandLineMedia) {
+    : QWidget(parent), FCommandLineMedia(commandLineMedia),
+      FPlayListExpandedWidth(ui::kPlayListDesignWidth) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(desktop::ApplicationTitle());
-  resize(kWindowWidth, kWindowHeight);
+  resize(ui::kWindowWidth, ui::kWindowHeight);
   if (const QScreen *screen = this->screen())
     move(screen->availableGeometry().center() - rect().center());
-  CreateActions();
+  app::BuildMainActions(this, *this);
+  BindHandlers();
   CreateComponents();
-  CreateMenus();
+  app::BuildMainMenus(this, *this, *this);
+  PlayListPanel->SetPopupMenu(PlayListPop);
+  flashPlayer->setPopupMenu(ControlPop);
   SFormCreate->Execute(this);
 }
 
@@ -96,77 +106,7 @@ TfrmMain::~TfrmMain() {
     SFormDistoryExecute(this);
 }
 
-TAction *TfrmMain::NewAction(const char *name, const char *caption, const char *category,
-                             const QKeySequence &shortcut, int tag, int group, bool checked) {
-  auto *a = new TAction(QString::fromLatin1(name), QString::fromUtf8(caption),
-                        QString::fromLatin1(category), shortcut, tag, group, checked, this);
-  atlMain.Add(a);
-  // Every action lives on the window so its shortcut works anywhere in it.
-  addAction(a);
-  return a;
-}
-
-void TfrmMain::CreateActions() {
-  using K = QKeySequence;
-  actOpenFile = NewAction("actOpenFile", "&Open File", "File", K(Qt::CTRL | Qt::Key_O));
-  actOpenUrl = NewAction("actOpenUrl", "Open &URL", "File", K(Qt::CTRL | Qt::Key_U));
-  actExit = NewAction("actExit", "E&xit", "File", K(Qt::ALT | Qt::Key_X));
-  actFLVInfo = NewAction("actFLVInfo", "FLV &Info...", "View");
-  actOriginal =
-      NewAction("actOriginal", "Ori&ginal Size (100%)", "View", K(Qt::CTRL | Qt::Key_G), 2, 5);
-  actDouble = NewAction("actDouble", "&Double Size (200%)", "View", K(Qt::CTRL | Qt::Key_D), 3, 5);
-  actFixSize = NewAction("actFixSize", "Fixed Size", "View", K(Qt::CTRL | Qt::Key_I), 1, 5);
-  actFullScreen =
-      NewAction("actFullScreen", "Full Screen", "View", K(Qt::ALT | Qt::Key_Return), 4, 5);
-  actAbout = NewAction("actAbout", "&About", "Help");
-  actAlignTop = NewAction("actAlignTop", "&Always on top", "View", K(Qt::CTRL | Qt::Key_T));
-  actUpdate = NewAction("actUpdate", "&Update", "Help");
-  actSupportedForum = NewAction("actSupportedForum", "&Support", "Help");
-  actPlay = NewAction("actPlay", "&Play", "Run", K(Qt::CTRL | Qt::Key_P));
-  actStop = NewAction("actStop", "&Stop", "Run", K(Qt::CTRL | Qt::Key_S));
-  actPause = NewAction("actPause", "Paus&e", "Run", K(Qt::CTRL | Qt::Key_E));
-  actAssociateFlvFile = NewAction("actAssociateFlvFile", "A&ssociate .flv Files", "File");
-  actContent = NewAction("actContent", "&Content", "Help", K(Qt::Key_F1));
-  actAutoReplay = NewAction("actAutoReplay", "Auto &Replay", "Run", K(Qt::CTRL | Qt::Key_R));
-  Add2Favorites =
-      NewAction("Add2Favorites", "&Add to Favorites", "Favorites", K(Qt::CTRL | Qt::Key_W));
-  OrganizeFavorites =
-      NewAction("OrganizeFavorites", "&Organize Favorites", "Favorites", K(Qt::CTRL | Qt::Key_N));
-  ActThumbnail = NewAction("ActThumbnail", "Thu&mbnail", "Run", K(Qt::CTRL | Qt::Key_M));
-  actAddPlayList =
-      NewAction("actAddPlayList", "Add Files to Pla&ylist", "View", K(Qt::CTRL | Qt::Key_Y));
-  MenuClick = NewAction("MenuClick", "MenuClick", "");
-  SFormCreate = NewAction("SFormCreate", "SFormCreate", "");
-  SFormShow = NewAction("SFormShow", "SFormShow", "");
-  SFormDistory = NewAction("SFormDistory", "SFormDistory", "");
-  SFormReSize = NewAction("SFormReSize", "SFormReSize", "");
-  SFormPaint = NewAction("SFormPaint", "SFormPaint", "");
-  ReSetSinImage = NewAction("ReSetSinImage", "ReSetSinImage", "");
-  ClearImgState = NewAction("ClearImgState", "ClearImgState", "");
-  SFormMin = NewAction("SFormMin", "SFormMin", "");
-  ViewSizeControl = NewAction("ViewSizeControl", "ViewSizeControl", "");
-  SFormDoubleClick = NewAction("SFormDoubleClick", "SFormDoubleClick", "");
-  HistoryClick = NewAction("HistoryClick", "HistoryClick", "");
-  FavoriteClick = NewAction("FavoriteClick", "FavoriteClick", "");
-  actPlayList =
-      NewAction("actPlayList", "Display Play&list", "View", K(Qt::CTRL | Qt::Key_L), 0, 0, true);
-  XPMenuPop = NewAction("XPMenuPop", "XPMenuPop", "");
-  ListControl = NewAction("ListControl", "ListControl", "");
-  ConfigSave = NewAction("ConfigSave", "ConfigSave", "");
-  ConfigLoad = NewAction("ConfigLoad", "ConfigLoad", "");
-  MFile = NewAction("MFile", "MFile", "", K(Qt::ALT | Qt::Key_F));
-  MView = NewAction("MView", "MView", "", K(Qt::ALT | Qt::Key_V), 1);
-  MControl = NewAction("MControl", "MControl", "", K(Qt::ALT | Qt::Key_C), 2);
-  MFavourites = NewAction("MFavourites", "MFavourites", "", K(Qt::ALT | Qt::Key_A), 3);
-  MHelp = NewAction("MHelp", "MHelp", "", K(Qt::ALT | Qt::Key_H), 4);
-  MenuClickAction = NewAction("MenuClickAction", "MenuClickAction", "");
-  actClearHistory = NewAction("actClearHistory", "Clear &History", "File", K(Qt::CTRL | Qt::Key_H));
-  SysMenuEx = NewAction("SysMenuEx", "SysMenuEx", "");
-
-  // The toggles show their mark even while unchecked.
-  for (TAction *toggle : {actPlayList, actAutoReplay, actAlignTop, actAssociateFlvFile})
-    toggle->SetChecked(toggle->Checked());
-
+void TfrmMain::BindHandlers() {
   SFormCreate->SetOnExecute([this](QObject *s) { SFormCreateExecute(s); });
   SFormDistory->SetOnExecute([this](QObject *s) { SFormDistoryExecute(s); });
   ConfigLoad->SetOnExecute([this](QObject *s) { ConfigLoadExecute(s); });
@@ -184,110 +124,6 @@ void TfrmMain::CreateActions() {
   actClearHistory->SetOnExecute([this](QObject *s) { actClearHistoryExecute(s); });
   FListClicks = {[this](QObject *s) { HistoryClick->Execute(s); },
                  [this](QObject *s) { FavoriteClick->Execute(s); }};
-}
-
-void TfrmMain::CreateMenus() {
-  const auto menu = [this](const char *name) {
-    auto *m = new QMenu(this);
-    m->setObjectName(QString::fromLatin1(name));
-    return m;
-  };
-  const auto separator = [](QMenu *m, const char *name) {
-    QAction *s = m->addSeparator();
-    s->setObjectName(QString::fromLatin1(name));
-    return s;
-  };
-
-  MenuPop1 = menu("MenuPop1");
-  MenuPop1->addAction(actOpenFile);
-  MenuPop1->addAction(actOpenUrl);
-  N1 = separator(MenuPop1, "N1");
-  MenuPop1->addAction(actClearHistory);
-  Clear1 = actClearHistory;
-  MenuPop1->addAction(actExit);
-
-  MenuPop2 = menu("MenuPop2");
-  MenuPop2->addAction(actFLVInfo);
-  separator(MenuPop2, "N2");
-  MenuPop2->addAction(actAddPlayList);
-  MenuPop2->addAction(actPlayList);
-  separator(MenuPop2, "N3");
-  MenuPop2->addActions({actOriginal, actDouble, actFixSize, actFullScreen});
-  separator(MenuPop2, "N7");
-  MenuPop2->addAction(actAlignTop);
-  MenuPop2->addAction(actAssociateFlvFile);
-
-  MenuPop3 = menu("MenuPop3");
-  MenuPop3->addActions({actPlay, actPause, actStop});
-  separator(MenuPop3, "N6");
-  MenuPop3->addAction(ActThumbnail);
-  MenuPop3->addAction(actAutoReplay);
-
-  MenuPop4 = menu("MenuPop4");
-  MenuPop4->addAction(Add2Favorites);
-  MenuPop4->addAction(OrganizeFavorites);
-  separator(MenuPop4, "MenuItem3");
-
-  MenuPop5 = menu("MenuPop5");
-  MenuPop5->addActions({actContent, actUpdate, actSupportedForum, actAbout});
-
-  ControlPop = menu("ControlPop");
-  ControlPop->addActions({actFullScreen, actOriginal, actDouble, actFixSize});
-  separator(ControlPop, "N5");
-  ControlPop->addAction(actAlignTop);
-  separator(ControlPop, "N4");
-  ControlPop->addActions({actOpenFile, actOpenUrl, actPlayList});
-
-  // The playlist's menu: its own items, each carrying the tag its handler reads.
-  PlayListPop = menu("PlayListPop");
-  const auto listItem = [this](const char *name, const char *caption, const QKeySequence &key,
-                               int tag) {
-    auto *a = new QAction(QString::fromLatin1(caption), PlayListPop);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setShortcut(key);
-    a->setProperty("Tag", tag);
-    PlayListPop->addAction(a);
-    return a;
-  };
-  QAction *lstAddPlayList = listItem("lstAddPlayList", "Add", actAddPlayList->shortcut(), 4);
-  lstAddPlayList->setEnabled(actAddPlayList->isEnabled());
-  connect(actAddPlayList, &QAction::changed, lstAddPlayList,
-          [this, lstAddPlayList] { lstAddPlayList->setEnabled(actAddPlayList->isEnabled()); });
-  connect(lstAddPlayList, &QAction::triggered, actAddPlayList,
-          [this] { actAddPlayList->Execute(); });
-  separator(PlayListPop, "MenuItem1");
-  const auto listCommand = [this](QAction *a) {
-    connect(a, &QAction::triggered, ListControl, [this, a] { ListControl->Execute(a); });
-  };
-  listCommand(listItem("lstDelete", "Delete", QKeySequence(Qt::CTRL | Qt::Key_D), 3));
-  listCommand(listItem("lstClear", "Clear", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C), 0));
-  separator(PlayListPop, "MenuItem2");
-  listCommand(listItem("lstMoveUp", "Move Up", QKeySequence(Qt::CTRL | Qt::Key_Up), 1));
-  listCommand(listItem("lstMoveDown", "Move Down", QKeySequence(Qt::CTRL | Qt::Key_Down), 2));
-  // The menu's keys act only while the playlist has the focus, and there
-  // they win over the window's (Ctrl+D deletes rows instead of doubling the
-  // view): eventFilter claims them before the window's shortcuts see them.
-  for (QAction *a : PlayListPop->actions())
-    a->setShortcutContext(Qt::WidgetShortcut);
-  Lv->installEventFilter(this);
-  Lv->SetPopupMenu(PlayListPop);
-
-  // The window menu: each item's tag is the system command it sends.
-  SysPop = menu("SysPop");
-  const auto sysItem = [this](const char *name, const char *caption, int command, bool enabled) {
-    auto *a = SysPop->addAction(QString::fromUtf8(caption));
-    a->setObjectName(QString::fromLatin1(name));
-    a->setProperty("Tag", command);
-    a->setEnabled(enabled && SysMenuEx->HasHandler());
-    return a;
-  };
-  Restor1 = sysItem("Restor1", "Restor(&R)", SC_RESTORE, false);
-  MinimizeN1 = sysItem("MinimizeN1", "Minimize(&N)", SC_MINIMIZE, true);
-  MaximizeX1 = sysItem("MaximizeX1", "Maximize(&X)", SC_MAXIMIZE, true);
-  separator(SysPop, "N8");
-  CloseC1 = sysItem("CloseC1", "Close(&C)", SC_CLOSE, true);
-
-  flashPlayer->setPopupMenu(ControlPop);
 }
 
 void TfrmMain::CreateComponents() {
@@ -331,34 +167,19 @@ void TfrmMain::CreateComponents() {
       },
       Qt::QueuedConnection);
 
-  PlayListPanel = new QWidget(MainFace);
-  PlayListPanel->setObjectName(QStringLiteral("PlayListPanel"));
-  PlayListPanel->setFixedWidth(kPlayListDesignWidth);
-  PlayListPanel->setAutoFillBackground(true);
-  QPalette dark = PlayListPanel->palette();
-  dark.setColor(QPalette::Window, QColor(64, 64, 64));
-  PlayListPanel->setPalette(dark);
+  PlayListPanel = new TPlayListPanel(MainFace);
+  PlayListPanel->setFixedWidth(ui::kPlayListDesignWidth);
   face->addWidget(PlayListPanel);
-  auto *listLayout = new QHBoxLayout(PlayListPanel);
-  listLayout->setContentsMargins(0, 0, 0, 0);
-  Lv = new ov::TIListBox(PlayListPanel);
-  Lv->setObjectName(QStringLiteral("Lv"));
-  Lv->SetGUIStyle(ov::lcgLowered);
-  Lv->SetMultiSelect(true);
-  Lv->SetAutoItemHeight(false);
-  Lv->SetItemHeight(20);
-  Lv->SetOwnerDraw(false);
-  Lv->SetColor(4210752);
-  Lv->OnItemDlbClick = [this](QObject *s, int index) {
-    desktop::RunGuarded([&] { LvItemDlbClick(s, index); });
-  };
-  listLayout->addWidget(Lv);
+  Lv = PlayListPanel->Lv;
+  PlayListPanel->OnItemDlbClick = [this](int index) { LvItemDlbClick(Lv, index); };
+  FPlayList = &PlayListPanel->Paths();
+}
+
+bool TfrmMain::CreationStep(const std::function<void()> &Step) {
+  return desktop::RunGuarded(Step);
 }
 
 void TfrmMain::SFormCreateExecute(QObject *) {
-  FPlayList = std::make_unique<QStringList>();
-  // The skinned frame, the association state and the favorites join these
-  // steps with their own modules.
   setAcceptDrops(true);
   FMoviePath = ExecutableDirectory() + QStringLiteral("ControlBar.swf");
   FFLVItem = std::make_unique<TFLVItem>();
@@ -367,8 +188,10 @@ void TfrmMain::SFormCreateExecute(QObject *) {
     OpenMedia(FCommandLineMedia, true);
   else
     SetPlayState(false);
-  LoadHistoryMenu();
-  LoadPlayList();
+  // A list file that cannot be read is reported and the other steps still
+  // run; it is then left alone for the rest of the run.
+  FHistoryUnreadable = !CreationStep([this] { LoadHistoryMenu(); });
+  FPlayListUnreadable = !CreationStep([this] { LoadPlayList(); });
 }
 
 void TfrmMain::showEvent(QShowEvent *event) {
@@ -394,15 +217,15 @@ void TfrmMain::SFormDistoryExecute(QObject *) {
     return;
   desktop::RunGuarded([&] { SavePlayList(); });
   FFLVItem.reset();
-  FPlayList.reset();
 }
 
 void TfrmMain::ConfigLoadExecute(QObject *) {
-  const std::optional<TSettingsData> s =
-      ReadSettingsFile(DataFilePath(QString::fromLatin1(kSettingsFileName)));
+  const std::optional<TSettingsData> s = ReadSettingsFile(SettingsFile());
   if (!s)
     return;
-  FPlayListExpandedWidth = std::max(0, s->PlayListWidth);
+  // A width from the file is held to a third of the window, as dragging the
+  // panel is: a damaged value must not widen the window.
+  FPlayListExpandedWidth = std::clamp(s->PlayListWidth, 0, std::max(0, width() / 3));
   if (actPlayList->Checked())
     PlayListPanel->setFixedWidth(FPlayListExpandedWidth);
   // Each byte is compared with the current state as 0 or 1: any other value
@@ -420,7 +243,7 @@ int TfrmMain::PlayListWidth() const {
 }
 
 void TfrmMain::ConfigSaveExecute(QObject *) {
-  WriteSettingsFile(DataFilePath(QString::fromLatin1(kSettingsFileName)),
+  WriteSettingsFile(SettingsFile(),
                     EncodeSettings(PlayListWidth(), actPlayList->Checked(),
                                    actAutoReplay->Checked(), actAlignTop->Checked()));
 }
@@ -449,6 +272,15 @@ void TfrmMain::actAlignTopExecute(QObject *) {
     show();
     FReshowing = false;
   }
+}
+
+void TfrmMain::OpenHandedOverMedia(const QString &Media) {
+  if (!Media.isEmpty())
+    desktop::RunGuarded([&] { OpenMedia(Media, true); });
+  if (isMinimized())
+    showNormal();
+  raise();
+  activateWindow();
 }
 
 // ---- Playback commands -------------------------------------------------------
@@ -497,27 +329,15 @@ QAction *TfrmMain::PlayListPopItem(int Tag) const {
   return nullptr;
 }
 
-QString TfrmMain::PlayListFile() {
-  return DataFilePath(QString::fromLatin1(lists::kPlayListFileName));
-}
-
-QString TfrmMain::HistoryFile() {
-  return DataFilePath(QStringLiteral("History.xml"));
-}
-
-void TfrmMain::AppendToPlayList(const QString &FileName,
-                                const std::vector<lists::TPlayListEntry> &Entries) {
-  const std::vector<bool> added = lists::AddToPlayListFile(FileName, Entries);
-  for (size_t i = 0; i < Entries.size(); ++i) {
-    if (added[i]) {
-      Lv->Items().Add(Entries[i].Title);
-      FPlayList->append(Entries[i].Path);
-    }
-  }
+int TfrmMain::PlayIndex() const {
+  return PlayListPanel->Model().Playing();
 }
 
 void TfrmMain::AddToPlayList(const QString &FileName, const QString &Path, const QString &Title) {
-  AppendToPlayList(FileName, {{Path, Title}});
+  const std::vector<lists::TPlayListEntry> entries{{Path, Title}};
+  const std::vector<bool> added = lists::AddToPlayListFile(FileName, entries);
+  if (added.front())
+    PlayListPanel->AppendRows(entries);
 }
 
 void TfrmMain::AddFilesToPlayList(const QStringList &Paths) {
@@ -525,7 +345,12 @@ void TfrmMain::AddFilesToPlayList(const QStringList &Paths) {
   entries.reserve(size_t(Paths.size()));
   for (const QString &p : Paths)
     entries.push_back({p, lists::PlayListTitle(p)});
-  AppendToPlayList(PlayListFile(), entries);
+  const std::vector<bool> added = lists::AddToPlayListFile(PlayListFile(), entries);
+  std::vector<lists::TPlayListEntry> rows;
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (added[i])
+      rows.push_back(entries[i]);
+  PlayListPanel->AppendRows(rows);
 }
 
 void TfrmMain::PlayLastRowIfIdle() {
@@ -563,49 +388,42 @@ void TfrmMain::dragEnterEvent(QDragEnterEvent *event) {
 }
 
 void TfrmMain::dropEvent(QDropEvent *event) {
-  QStringList paths;
-  for (const QUrl &url : event->mimeData()->urls())
-    if (url.isLocalFile())
-      paths.append(url.toLocalFile());
+  const QStringList paths = TPlayListPanel::DroppedFiles(event->mimeData());
   event->acceptProposedAction();
   desktop::RunGuarded([&] { DropfilesMessage(paths); });
 }
 
 void TfrmMain::PlayListEntry(int Index) {
-  if (Index < 0 || Index >= Lv->Items().Count())
+  if (Index < 0 || Index >= PlayListPanel->Count())
     return;
-  FLastPlayIndex = FPlayIndex;
-  FPlayIndex = Index;
+  FLastPlayIndex = PlayIndex();
+  PlayListPanel->SetPlaying(Index);
   const QString target = FPlayList->at(Index);
   OpenMedia(target, !IsStreamUrl(target));
 }
 
 void TfrmMain::PlayNext() {
-  const int next = lists::NextPlayListIndex(FPlayIndex, Lv->Items().Count());
+  const int next = PlayListPanel->Model().Next();
   if (next >= 0)
     PlayListEntry(next);
 }
 
 void TfrmMain::LoadPlayList() {
-  FPlayIndex = -1;
   FLastPlayIndex = -1;
+  PlayListPanel->SetPlaying(-1);
   const auto entries = lists::LoadPlayListFile(PlayListFile());
-  if (!entries)
-    return;
-  for (const lists::TPlayListEntry &e : *entries) {
-    Lv->Items().Add(e.Title);
-    FPlayList->append(e.Path);
-  }
+  if (entries)
+    PlayListPanel->AppendRows(*entries);
 }
 
 void TfrmMain::SavePlayList() {
   if (!FPlayListChanged)
     return;
-  std::vector<lists::TPlayListEntry> rows;
-  rows.reserve(size_t(Lv->Items().Count()));
-  for (int i = 0; i < Lv->Items().Count(); ++i)
-    rows.push_back({FPlayList->at(i), Lv->Items().Strings(i)});
-  lists::SavePlayListFile(PlayListFile(), rows);
+  if (FPlayListUnreadable) {
+    qCWarning(lcApp) << "the playlist file could not be read at start; it is left as it is";
+    return;
+  }
+  lists::SavePlayListFile(PlayListFile(), PlayListPanel->Model().Rows());
 }
 
 void TfrmMain::ListControlExecute(QObject *Sender) {
@@ -614,36 +432,18 @@ void TfrmMain::ListControlExecute(QObject *Sender) {
   // itself) when Open File only wants the new playlist stored.
   const auto *item = qobject_cast<const QAction *>(Sender);
   if (item && item != ListControl) {
-    const int count = Lv->Items().Count();
-    const int index = Lv->ItemIndex();
     switch (item->property("Tag").toInt()) {
-    case 0:
-      Lv->Items().Clear();
-      FPlayList->clear();
+    case app::kListClear:
+      PlayListPanel->ClearRows();
       break;
-    case 1:
-      if (index > 0) {
-        Lv->Items().Exchange(index, index - 1);
-        FPlayList->swapItemsAt(index, index - 1);
-        Lv->SetItemIndex(index - 1);
-        Lv->Refresh();
-      }
+    case app::kListMoveUp:
+      PlayListPanel->MoveCurrent(-1);
       break;
-    case 2:
-      if (index >= 0 && index < count - 1) {
-        Lv->Items().Exchange(index, index + 1);
-        FPlayList->swapItemsAt(index, index + 1);
-        Lv->SetItemIndex(index + 1);
-        Lv->Refresh();
-      }
+    case app::kListMoveDown:
+      PlayListPanel->MoveCurrent(+1);
       break;
-    case 3:
-      for (int i = count - 1; i >= 0; --i) {
-        if (Lv->Selected(i)) {
-          Lv->Items().Delete(i);
-          FPlayList->removeAt(i);
-        }
-      }
+    case app::kListDelete:
+      PlayListPanel->DeleteSelected();
       break;
     default:
       break;
@@ -654,34 +454,6 @@ void TfrmMain::ListControlExecute(QObject *Sender) {
 
 void TfrmMain::LvItemDlbClick(QObject *, int Index) {
   PlayListEntry(Index);
-}
-
-bool TfrmMain::PlayListShortcut(const QKeyEvent *key, bool trigger) {
-  const QKeySequence pressed(key->keyCombination());
-  for (QAction *a : PlayListPop->actions()) {
-    if (a->isSeparator() || a->shortcut() != pressed)
-      continue;
-    if (trigger && a->isEnabled())
-      a->trigger();
-    return true;
-  }
-  return false;
-}
-
-bool TfrmMain::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == Lv) {
-    // Claiming the key in ShortcutOverride keeps the window's shortcut on the
-    // same key from firing; the key press that follows runs the menu item.
-    if (event->type() == QEvent::ShortcutOverride &&
-        PlayListShortcut(static_cast<QKeyEvent *>(event), false)) {
-      event->accept();
-      return true;
-    }
-    if (event->type() == QEvent::KeyPress &&
-        PlayListShortcut(static_cast<QKeyEvent *>(event), true))
-      return true;
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 // ---- History ---------------------------------------------------------------
@@ -696,6 +468,10 @@ void TfrmMain::LoadHistoryMenu() {
 }
 
 void TfrmMain::RecordListEntry(const QString &FileName, const QString &Path) {
+  if (FHistoryUnreadable) {
+    qCWarning(lcApp) << "the history file could not be read at start; nothing is recorded";
+    return;
+  }
   lists::RecordListEntry(MenuPop1, FileName, Path, FListClicks);
 }
 
@@ -725,7 +501,8 @@ bool TfrmMain::LoadMovie(const QString &Target, TFLVItem &Item) {
     flashPlayer->setMovie(FMoviePath);
     flashPlayer->Play();
     return true;
-  } catch (const std::exception &) {
+  } catch (const std::exception &e) {
+    qCWarning(lcApp) << "loading the movie failed:" << e.what();
     return false;
   }
 }
@@ -733,7 +510,7 @@ bool TfrmMain::LoadMovie(const QString &Target, TFLVItem &Item) {
 bool TfrmMain::OpenMedia(const QString &Target, bool IsFile) {
   ResetPlayer();
   SetPlayState(false);
-  const bool ok = IsFile ? FFLVItem->LoadFromFile(QFile::encodeName(Target).toStdString())
+  const bool ok = IsFile ? FFLVItem->LoadFromFile(desktop::PathToBytes(Target).toStdString())
                          : FFLVItem->AssignUrl(Target.toStdString());
   if (!ok)
     return false;

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "ActionList.h"
 #include "ListMenu.h"
-#include "uPlayList.h"
+#include "MainActions.h"
 
-#include <QMenu>
-#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -14,14 +11,16 @@
 class TFLVItem;
 class TPlayParam;
 class TShockwaveFlashEx;
+class TPlayListPanel;
 namespace ov {
 class TImgPaintControl;
 class TIListBox;
 } // namespace ov
 
-// The main window: its components, commands, menus and lifecycle. Handlers
-// are named after the command or event with the suffix Execute.
-class TfrmMain : public QWidget {
+// The main window: its components, commands, menus and lifecycle. It wires;
+// each handler forwards to the unit that owns the behaviour. Handlers are
+// named after the command or event with the suffix Execute.
+class TfrmMain : public QWidget, public TMainActions, public TMainMenus {
   Q_OBJECT
 public:
   // Creation runs SFormCreateExecute; `commandLineMedia` is opened there.
@@ -34,26 +33,8 @@ public:
   QWidget *MainPanel = nullptr;
   TShockwaveFlashEx *flashPlayer = nullptr;
   ov::TImgPaintControl *imgBackground = nullptr;
-  QWidget *PlayListPanel = nullptr;
+  TPlayListPanel *PlayListPanel = nullptr;
   ov::TIListBox *Lv = nullptr;
-
-  // The action list and its actions, in table order.
-  TActionList atlMain;
-  TAction *actOpenFile, *actOpenUrl, *actExit, *actFLVInfo, *actOriginal, *actDouble, *actFixSize,
-      *actFullScreen, *actAbout, *actAlignTop, *actUpdate, *actSupportedForum, *actPlay, *actStop,
-      *actPause, *actAssociateFlvFile, *actContent, *actAutoReplay, *Add2Favorites,
-      *OrganizeFavorites, *ActThumbnail, *actAddPlayList, *MenuClick, *SFormCreate, *SFormShow,
-      *SFormDistory, *SFormReSize, *SFormPaint, *ReSetSinImage, *ClearImgState, *SFormMin,
-      *ViewSizeControl, *SFormDoubleClick, *HistoryClick, *FavoriteClick, *actPlayList, *XPMenuPop,
-      *ListControl, *ConfigSave, *ConfigLoad, *MFile, *MView, *MControl, *MFavourites, *MHelp,
-      *MenuClickAction, *actClearHistory, *SysMenuEx;
-
-  // Popup menus.
-  QMenu *MenuPop1, *MenuPop2, *MenuPop3, *MenuPop4, *MenuPop5, *ControlPop, *PlayListPop, *SysPop;
-  // Items of the menus that later handlers address by name.
-  QAction *N1 = nullptr;     // File: the separator the history follows
-  QAction *Clear1 = nullptr; // File: "Clear &History"
-  QAction *Restor1 = nullptr, *MinimizeN1 = nullptr, *MaximizeX1 = nullptr, *CloseC1 = nullptr;
 
   // Opening media.
   bool OpenMedia(const QString &Target, bool IsFile);
@@ -66,7 +47,7 @@ public:
   const QString &MoviePath() const { return FMoviePath; }
   TFLVItem &FLVItem() { return *FFLVItem; }
   const TPlayParam &PlayParam() const { return *FPlayParam; }
-  int PlayIndex() const { return FPlayIndex; }
+  int PlayIndex() const;
   int LastPlayIndex() const { return FLastPlayIndex; }
   // The width the settings file keeps for the playlist panel.
   int PlayListWidth() const;
@@ -115,30 +96,25 @@ public:
   void HistoryClickExecute(QObject *Sender);
   void actClearHistoryExecute(QObject *Sender);
 
+  // Media handed over by a second start of the program: opened as if given
+  // on this one's command line, and the window comes to the front.
+  void OpenHandedOverMedia(const QString &Media);
+
 protected:
   void showEvent(QShowEvent *event) override;
   void dragEnterEvent(QDragEnterEvent *event) override;
   void dropEvent(QDropEvent *event) override;
-  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-  void CreateActions();
-  void CreateMenus();
+  void BindHandlers();
   void CreateComponents();
-  bool PlayListShortcut(const QKeyEvent *key, bool trigger);
-  // Adds the entries the file does not hold yet, to the file and to both lists.
-  void AppendToPlayList(const QString &FileName, const std::vector<lists::TPlayListEntry> &Entries);
-  static QString PlayListFile();
-  static QString HistoryFile();
   // After files came in while nothing plays: the last row becomes current and plays.
   void PlayLastRowIfIdle();
-  TAction *NewAction(const char *name, const char *caption, const char *category,
-                     const QKeySequence &shortcut = {}, int tag = 0, int group = 0,
-                     bool checked = false);
+  // Runs one creation step; a step that fails is reported and the next ones still run.
+  bool CreationStep(const std::function<void()> &Step);
 
   // Private fields, in the window's declaration order.
   bool FPlayListChanged = false;
-  int FPlayIndex = 0;
   int FLastPlayIndex = 0;
   std::unique_ptr<TPlayParam> FPlayParam;
   QString FCurrentMedia;
@@ -147,11 +123,16 @@ private:
   std::unique_ptr<TFLVItem> FFLVItem;
   bool FFullScreen = false;
   bool FAssociated = false;
-  std::unique_ptr<QStringList> FPlayList;
+  // The playlist panel's paths, row by row.
+  const QStringList *FPlayList = nullptr;
 
   QString FCommandLineMedia;
   lists::TListMenuClicks FListClicks; // list items' clicks, through the actions' dispatcher
-  int FPlayListExpandedWidth = 136;   // the panel's width; kept while it is collapsed
+  int FPlayListExpandedWidth;         // the panel's width; kept while it is collapsed
+  // A list file that could not be read at start is left exactly as it is for
+  // the whole run: nothing of it may be written back over the user's file.
+  bool FPlayListUnreadable = false;
+  bool FHistoryUnreadable = false;
   bool FDestroyed = false;
   bool FReshowing = false;
 };

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <cerrno>
+#include <unistd.h>
+
 TSettingsData DecodeSettings(const QByteArray &bytes) {
   TSettingsData d;
   qsizetype pos = 0;
@@ -53,8 +56,25 @@ std::optional<TSettingsData> ReadSettingsFile(const QString &path) {
 }
 
 void WriteSettingsFile(const QString &path, const QByteArray &bytes) {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+  const auto fail = [&](const QString &cause) {
     throw std::runtime_error(
-        QStringLiteral("Cannot write \"%1\": %2").arg(path, f.errorString()).toStdString());
+        QStringLiteral("Cannot write \"%1\": %2").arg(path, cause).toStdString());
+  };
+  QSaveFile f(path);
+  // Unbuffered, so a write the disk refuses fails here and not silently in
+  // commit's flush; the old file stays until the new one is whole on disk.
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    fail(f.errorString());
+  if (f.write(bytes) != bytes.size()) {
+    const QString cause = f.errorString();
+    f.cancelWriting();
+    fail(cause);
+  }
+  if (::fsync(f.handle()) != 0) {
+    const QString cause = QString::fromLocal8Bit(std::strerror(errno));
+    f.cancelWriting();
+    fail(cause);
+  }
+  if (!f.commit())
+    fail(f.errorString());
 }

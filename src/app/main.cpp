@@ -1,16 +1,43 @@
+#include "AppPaths.h"
 #include "CommandLine.h"
 #include "MainForm.h"
+#include "PathBytes.h"
+#include "SingleInstance.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
 int main(int argc, char *argv[]) {
+  // The parameters as the program received them, before Qt takes its own
+  // options out, and with their bytes kept.
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i)
+    arguments.append(desktop::PathFromBytes(QByteArray(argv[i])));
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("orlanview"));
   app.setOrganizationName(QStringLiteral("orlanview"));
-  const QString media = CommandLineMediaPath(app.arguments().mid(1));
+  QString media = CommandLineMediaPath(arguments);
+  qCDebug(lcApp) << "command-line media:" << media;
+
+  // A second start hands its media to the copy that owns the list files.
+  const QString instance = app::InstanceName(DataDirectory());
+  const QString handed =
+      media.isEmpty() || IsStreamUrl(media) ? media : QDir::current().absoluteFilePath(media);
+  if (app::HandToRunningCopy(instance, handed)) {
+    qCDebug(lcApp) << "handed over to the running copy";
+    return 0;
+  }
+  app::TInstanceServer server;
+  server.Listen(instance);
+
   auto *frmMain = new TfrmMain(media);
+  server.OnMedia = [frmMain](const QString &m) { frmMain->OpenHandedOverMedia(m); };
   frmMain->show();
   const int rc = app.exec();
+  server.OnMedia = nullptr;
   delete frmMain;
   return rc;
 }

@@ -175,6 +175,16 @@ public:
   TColor Color() const { return FColor; }
   void SetColor(TColor Value);
   bool Selected(int Index) const { return Index >= 0 && Index < FCount && FSelection.Bits(Index); }
+  // Swaps the selection state of two rows, as exchanging the rows' items
+  // must: a selection belongs to its row, not to its position.
+  void ExchangeSelection(int Index1, int Index2) {
+    if (Index1 < 0 || Index2 < 0 || Index1 >= FCount || Index2 >= FCount)
+      return;
+    const bool first = FSelection.Bits(Index1);
+    FSelection.SetBits(Index1, FSelection.Bits(Index2));
+    FSelection.SetBits(Index2, first);
+    update();
+  }
   // Repaints the control.
   void Refresh() { update(); }
   // The menu a right click (or the menu key) pops up at the pointer.

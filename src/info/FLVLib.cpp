@@ -37,6 +37,8 @@ std::string TFLVItem::VideoCodecToStr(uint8_t id) {
     return "VP6 Alpha";
   case 6:
     return "Screen Video V2";
+  case 7:
+    return "H.264";
   default:
     return "Unknown";
   }
@@ -52,10 +54,24 @@ std::string TFLVItem::AudioCodecToStr(uint8_t id) {
     return "MP3";
   case 3:
     return "PCM LE";
+  case 4:
+    return "Nellymoser 16kHz";
   case 5:
   case 6:
     return "Nellymoser";
-  default: // 4 included: the table names it "Unknown", not "Nellymoser"
+  case 7:
+    return "G.711 A-law";
+  case 8:
+    return "G.711 mu-law";
+  case 10:
+    return "AAC";
+  case 11:
+    return "Speex";
+  case 14:
+    return "MP3 8kHz";
+  case 15:
+    return "Device-specific";
+  default: // 9 is reserved, 12 and 13 are not assigned
     return "Unknown";
   }
 }

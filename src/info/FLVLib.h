@@ -31,7 +31,8 @@ public:
   std::string VideoCodecName() const;
   std::string AudioCodecName() const;
 
-  // Names by the FLV codec numbers; only the low byte of an id counts.
+  // Names by the FLV codec numbers; only the low byte of an id counts, and an
+  // id the format does not assign reads "Unknown".
   static std::string VideoCodecToStr(uint8_t id);
   static std::string AudioCodecToStr(uint8_t id);
   static std::string ChannelsToStr(uint8_t channels);

@@ -1,10 +1,14 @@
 #include "uPlayList.h"
 
+#include "PathBytes.h"
+
 #include "uXMLInfoMgr.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include <sys/stat.h>
 
 namespace lists {
 
@@ -82,8 +86,10 @@ int NextPlayListIndex(int PlayIndex, int Count) {
 }
 
 bool IsPlayListDrop(const QString &Path) {
-  const QFileInfo info(Path);
-  return info.isFile() && Path.toUpper().endsWith(QLatin1String(".FLV"));
+  // Through the name's own bytes: a name that is not valid text is still a file.
+  struct stat st {};
+  return ::stat(desktop::PathToBytes(Path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+         Path.toUpper().endsWith(QLatin1String(".FLV"));
 }
 
 } // namespace lists

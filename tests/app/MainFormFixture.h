@@ -5,6 +5,7 @@
 
 #include "AppPaths.h"
 #include "MainForm.h"
+#include "PlayListPanel.h"
 #include "ShockwaveEx.h"
 #include "SinImagePaint.h"
 #include "TestPaths.h"

@@ -16,7 +16,7 @@ e2e_start() {
   pid=$!
   wid=""
   for _ in $(seq 100); do
-    wid=$(xdotool search --onlyvisible --name '^Orlanview$' 2>/dev/null | head -n1 || true)
+    wid=$(xdotool search --onlyvisible --name '^orlanview$' 2>/dev/null | head -n1 || true)
     [ -n "$wid" ] && break
     sleep 0.1
   done
@@ -28,4 +28,20 @@ e2e_fail() {
   echo "$1"
   cat "$work/log"
   exit 1
+}
+
+# e2e_picture_moves: true once two screenshots of the picture area, apart in
+# time, differ in many pixels (the idle picture or a still frame never does).
+e2e_picture_moves() {
+  local crop="$((WIDTH - 136))x$((HEIGHT - 60))+0+0" diff=""
+  for _ in $(seq 50); do
+    import -window "$wid" -crop "$crop" +repage "$work/a.png" 2>/dev/null || true
+    sleep 0.2
+    import -window "$wid" -crop "$crop" +repage "$work/b.png" 2>/dev/null || true
+    diff=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true)
+    if [ "${diff%%.*}" -gt 500 ] 2>/dev/null; then
+      return 0
+    fi
+  done
+  return 1
 }

@@ -51,6 +51,7 @@ struct ActionRow {
 };
 
 TEST_F(MainFormTest, ActionTable) {
+  // Every action of the window, in table order.
   const ActionRow rows[] = {
       {"actOpenFile", "&Open File", "File", "Ctrl+O", 0, 0},
       {"actOpenUrl", "Open &URL", "File", "Ctrl+U", 0, 0},
@@ -74,20 +75,42 @@ TEST_F(MainFormTest, ActionTable) {
       {"OrganizeFavorites", "&Organize Favorites", "Favorites", "Ctrl+N", 0, 0},
       {"ActThumbnail", "Thu&mbnail", "Run", "Ctrl+M", 0, 0},
       {"actAddPlayList", "Add Files to Pla&ylist", "View", "Ctrl+Y", 0, 0},
+      {"MenuClick", "MenuClick", "", "", 0, 0},
+      {"SFormCreate", "SFormCreate", "", "", 0, 0},
+      {"SFormShow", "SFormShow", "", "", 0, 0},
+      {"SFormDistory", "SFormDistory", "", "", 0, 0},
+      {"SFormReSize", "SFormReSize", "", "", 0, 0},
+      {"SFormPaint", "SFormPaint", "", "", 0, 0},
+      {"ReSetSinImage", "ReSetSinImage", "", "", 0, 0},
+      {"ClearImgState", "ClearImgState", "", "", 0, 0},
+      {"SFormMin", "SFormMin", "", "", 0, 0},
+      {"ViewSizeControl", "ViewSizeControl", "", "", 0, 0},
+      {"SFormDoubleClick", "SFormDoubleClick", "", "", 0, 0},
+      {"HistoryClick", "HistoryClick", "", "", 0, 0},
+      {"FavoriteClick", "FavoriteClick", "", "", 0, 0},
       {"actPlayList", "Display Play&list", "View", "Ctrl+L", 0, 0},
+      {"XPMenuPop", "XPMenuPop", "", "", 0, 0},
+      {"ListControl", "ListControl", "", "", 0, 0},
+      {"ConfigSave", "ConfigSave", "", "", 0, 0},
+      {"ConfigLoad", "ConfigLoad", "", "", 0, 0},
       {"MFile", "MFile", "", "Alt+F", 0, 0},
       {"MView", "MView", "", "Alt+V", 1, 0},
       {"MControl", "MControl", "", "Alt+C", 2, 0},
       {"MFavourites", "MFavourites", "", "Alt+A", 3, 0},
       {"MHelp", "MHelp", "", "Alt+H", 4, 0},
+      {"MenuClickAction", "MenuClickAction", "", "", 0, 0},
       {"actClearHistory", "Clear &History", "File", "Ctrl+H", 0, 0},
       {"SysMenuEx", "SysMenuEx", "", "", 0, 0},
   };
   TfrmMain &w = make();
-  EXPECT_EQ(w.atlMain.Actions().size(), 48);
-  for (const ActionRow &r : rows) {
-    const TAction *a = w.atlMain.Find(QString::fromLatin1(r.name));
-    ASSERT_NE(a, nullptr) << r.name;
+  ASSERT_EQ(w.atlMain.Actions().size(), std::size(rows));
+  ASSERT_EQ(app::MainActionRows().size(), std::size(rows));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const ActionRow &r = rows[i];
+    const TAction *a = w.atlMain.Actions()[qsizetype(i)];
+    EXPECT_EQ(a->objectName(), QString::fromLatin1(r.name)) << "row " << i;
+    EXPECT_STREQ(app::MainActionRows()[i].Name, r.name);
+    EXPECT_EQ(w.*(app::MainActionRows()[i].Field), a) << r.name;
     EXPECT_EQ(a->text(), QString::fromLatin1(r.caption)) << r.name;
     EXPECT_EQ(a->Category(), QString::fromLatin1(r.category)) << r.name;
     EXPECT_EQ(a->shortcut().toString(), QString::fromLatin1(r.shortcut)) << r.name;
@@ -165,6 +188,7 @@ TEST_P(MainFormSettings, AppliedAtShow) {
   EXPECT_EQ(w.actAlignTop->Checked(), c.onTop);
   EXPECT_EQ(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint), c.onTop);
   EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(w.size(), QSize(565, 423));
   // Every normal exit writes the seven bytes, changed or not.
   form.reset();
   QByteArray out = readFile(data("vevuredu.dat"));
@@ -175,9 +199,12 @@ TEST_P(MainFormSettings, AppliedAtShow) {
 
 const SettingsCase kSettings[] = {
     {"NoFileKeepsTheDesign", std::nullopt, 136, true, false, false},
-    {"AllOn", bytes({0x2C, 0x01, 0, 0, 1, 1, 1}), 300, true, true, true},
-    {"FiveBytesSwitchOff", bytes({200, 0, 0, 0, 0}), 200, false, false, false},
-    {"FiveBytesSwitchOn", bytes({200, 0, 0, 0, 1}), 200, true, true, true},
+    {"AllOn", bytes({0xB4, 0, 0, 0, 1, 1, 1}), 180, true, true, true},
+    {"FiveBytesSwitchOff", bytes({170, 0, 0, 0, 0}), 170, false, false, false},
+    {"FiveBytesSwitchOn", bytes({170, 0, 0, 0, 1}), 170, true, true, true},
+    // A width beyond a third of the window is held there; the window keeps its size.
+    {"AbsurdWidthHeldToAThird", bytes({0x88, 0x13, 0, 0, 1, 0, 0}), 565 / 3, true, false, false},
+    {"NegativeWidthIsNone", bytes({0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0}), 0, true, false, false},
     {"SwitchByteTwoRunsOnce", bytes({150, 0, 0, 0, 2, 2, 2}), 150, false, true, true},
     {"EmptyFile", QByteArray(), 0, false, false, false},
 };
@@ -330,8 +357,9 @@ TEST_F(MainFormTest, IdleShortcutsDoNothing) {
   EXPECT_EQ(ran, 1);
 }
 
-TEST_F(MainFormTest, ErrorInACreationStepIsShownAndTheWindowStillOpens) {
-  writeFile(data("History.xml"), "<ProfileSettings><Profile ID=");
+TEST_F(MainFormTest, ABrokenHistoryIsShownAndTheLaterStepsStillRun) {
+  const QByteArray history = "<ProfileSettings><Profile ID=";
+  writeFile(data("History.xml"), history);
   writeFile(data("PlayList.xml"),
             "<?xml version=\"1.0\"?><ProfileSettings MaxID=\"0\"><Profile ID=\"0\" "
             "filename=\"/v/a.flv\" title=\"a.flv\"/></ProfileSettings>");
@@ -340,11 +368,30 @@ TEST_F(MainFormTest, ErrorInACreationStepIsShownAndTheWindowStillOpens) {
   EXPECT_EQ(dialogs.messages[0].icon, desktop::MessageIcon::Error);
   EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("History.xml")))
       << dialogs.messages[0].text.toStdString();
-  // Creation ended at the history: the playlist, a later step, was not read.
-  EXPECT_EQ(w.Lv->Items().Count(), 0);
+  // The playlist, a later step, was read all the same.
+  EXPECT_EQ(w.Lv->Items().Count(), 1);
   w.show();
   EXPECT_TRUE(w.isVisible());
   EXPECT_TRUE(idleLook());
+  // Opening media records nothing in the unreadable history, and leaves its file as it was.
+  const QString a = fx("h263_mp3.flv");
+  EXPECT_TRUE(w.OpenMedia(a, true));
+  w.RecordListEntry(data("History.xml"), a);
+  form.reset();
+  EXPECT_EQ(readFile(data("History.xml")), history);
+}
+
+TEST_F(MainFormTest, ABrokenPlayListIsNeverWrittenBack) {
+  const QByteArray playList = "<ProfileSettings><Profile ID=\"0\" filename=";
+  writeFile(data("PlayList.xml"), playList);
+  TfrmMain &w = make();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("PlayList.xml")));
+  EXPECT_EQ(w.Lv->Items().Count(), 0);
+  // Clear and the shutdown's rewrite would store the empty list over the user's file.
+  w.PlayListPopItem(app::kListClear)->trigger();
+  form.reset();
+  EXPECT_EQ(readFile(data("PlayList.xml")), playList);
 }
 
 // ---- History in the File menu ------------------------------------------------

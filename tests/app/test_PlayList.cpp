@@ -194,38 +194,50 @@ TEST_F(PlayListTest, AutoReplayReachesTheMovieOnlyWhenShown) {
             QStringLiteral("autoRewind*false*b"));
 }
 
-TEST_F(PlayListTest, MoveAndDeleteKeepBothListsInStepAndThePlayIndex) {
+TEST_F(PlayListTest, MovedRowCarriesItsSelectionSoDeleteTakesIt) {
   QStringList paths;
-  for (const char *n : {"a.flv", "b.flv", "c.flv", "d.flv"})
+  for (const char *n : {"a.flv", "b.flv", "c.flv"})
     paths.append(copy("h263_mp3.flv", QString::fromLatin1(n)));
   TfrmMain &w = make();
   showForm();
-  w.DropfilesMessage(paths);
-  ASSERT_EQ(w.PlayIndex(), 3);
-  // Move Down with no current row, Move Up on the first: nothing.
-  w.Lv->SetItemIndex(-1);
-  runList(2);
-  clickRow(0);
-  runList(1);
-  EXPECT_EQ(rows(), QStringList({"a.flv", "b.flv", "c.flv", "d.flv"}));
-  runList(2); // a goes down, stays current
-  EXPECT_EQ(rows(), QStringList({"b.flv", "a.flv", "c.flv", "d.flv"}));
+  w.AddFilesToPlayList(paths);
+  clickRow(2);
+  w.Lv->setFocus();
+  QTest::keyClick(w.Lv, Qt::Key_Up, Qt::ControlModifier);
+  ASSERT_EQ(rows(), QStringList({"a.flv", "c.flv", "b.flv"}));
   EXPECT_EQ(w.Lv->ItemIndex(), 1);
-  runList(1);
-  EXPECT_EQ(rows(), QStringList({"a.flv", "b.flv", "c.flv", "d.flv"}));
-  // Delete every selected row: b and d.
-  clickRow(1);
-  clickRow(3, Qt::ControlModifier);
-  ASSERT_TRUE(w.Lv->Selected(1) && w.Lv->Selected(3) && !w.Lv->Selected(0));
-  runList(3);
-  EXPECT_EQ(rows(), QStringList({"a.flv", "c.flv"}));
-  EXPECT_EQ(w.PlayList(), QStringList({paths[0], paths[2]}));
+  EXPECT_TRUE(w.Lv->Selected(1));
+  EXPECT_FALSE(w.Lv->Selected(2));
+  QTest::keyClick(w.Lv, Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(rows(), QStringList({"a.flv", "b.flv"}));
+  EXPECT_EQ(w.PlayList(), QStringList({paths[0], paths[1]}));
   EXPECT_EQ(fileEntries(), 2);
-  EXPECT_EQ(w.PlayIndex(), 3) << "moves and deletes leave the index alone";
-  runList(0);
-  EXPECT_TRUE(rows().isEmpty());
-  EXPECT_TRUE(w.PlayList().isEmpty());
-  EXPECT_EQ(fileEntries(), -1) << "a cleared playlist leaves no file";
+}
+
+TEST_F(PlayListTest, NextFollowsThePlayingEntryThroughMovesAndDeletes) {
+  QStringList paths;
+  for (const char *n : {"a.flv", "b.flv", "c.flv"})
+    paths.append(copy("h263_mp3.flv", QString::fromLatin1(n)));
+  TfrmMain &w = make();
+  showForm();
+  w.AddFilesToPlayList(paths);
+  w.LvItemDlbClick(w.Lv, 0);
+  ASSERT_EQ(w.CurrentMedia(), paths[0]);
+  // The playing row goes down; the next clip is the one after it, not itself.
+  w.Lv->SetItemIndex(0);
+  runList(2);
+  EXPECT_EQ(w.PlayIndex(), 1);
+  w.PlayNext();
+  EXPECT_EQ(w.CurrentMedia(), paths[2]);
+  EXPECT_EQ(w.PlayIndex(), 2);
+  // Deleting the playing row leaves nothing next until a row is started.
+  clickRow(2);
+  runList(3);
+  EXPECT_EQ(w.PlayIndex(), -1);
+  const QString before = w.CurrentMedia();
+  w.PlayNext();
+  EXPECT_EQ(w.CurrentMedia(), before);
+  EXPECT_EQ(w.PlayIndex(), -1);
 }
 
 TEST_F(PlayListTest, CtrlDDeletesInThePlayListAndDoublesElsewhere) {

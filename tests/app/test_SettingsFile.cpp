@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 struct DecodeCase {
@@ -84,6 +87,55 @@ TEST(SettingsFile, FailedWriteNamesTheFileAndKeepsTheOldOne) {
   } catch (const std::runtime_error &e) {
     EXPECT_NE(std::string(e.what()).find("vevuredu.dat"), std::string::npos) << e.what();
   }
+}
+
+} // namespace
+
+namespace {
+
+// A disk that takes only a few bytes: the file size limit makes every write
+// past it fail as a full disk does.
+class DiskAlmostFull {
+public:
+  explicit DiskAlmostFull(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &m_old);
+    m_oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit lim = m_old;
+    lim.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+  }
+  ~DiskAlmostFull() {
+    ::setrlimit(RLIMIT_FSIZE, &m_old);
+    ::signal(SIGXFSZ, m_oldHandler);
+  }
+
+private:
+  rlimit m_old{};
+  sighandler_t m_oldHandler;
+};
+
+TEST(SettingsFile, AFullDiskKeepsTheOldFileAndSaysSo) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QString::fromLatin1(kSettingsFileName));
+  const QByteArray old = EncodeSettings(136, true, false, false);
+  WriteSettingsFile(path, old);
+  bool threw = false;
+  {
+    DiskAlmostFull full(3);
+    try {
+      WriteSettingsFile(path, EncodeSettings(200, false, true, true));
+    } catch (const std::runtime_error &e) {
+      threw = true;
+      EXPECT_NE(std::string(e.what()).find("vevuredu.dat"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_TRUE(threw) << "a write the disk refused must not pass for success";
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), old);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+            QStringList{QString::fromLatin1(kSettingsFileName)})
+      << "no temporary file is left behind";
 }
 
 } // namespace

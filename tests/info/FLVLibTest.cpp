@@ -1,11 +1,20 @@
 // TFLVItem: the record of the current item and the names of its values.
 
 #include "FLVLib.h"
+#include "PathBytes.h"
 #include "TestPaths.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using ov::test::fixture;
 
@@ -47,12 +56,20 @@ TEST(FLVItem, NameTables) {
       {1, "Unknown", "ADPCM"},
       {2, "H.263", "MP3"},
       {3, "Screen Video", "PCM LE"},
-      {4, "VP6", "Unknown"},
+      {4, "VP6", "Nellymoser 16kHz"},
       {5, "VP6 Alpha", "Nellymoser"},
       {6, "Screen Video V2", "Nellymoser"},
-      {7, "Unknown", "Unknown"},
-      {10, "Unknown", "Unknown"},
-      {11, "Unknown", "Unknown"},
+      {7, "H.264", "G.711 A-law"},
+      {8, "Unknown", "G.711 mu-law"},
+      {9, "Unknown", "Unknown"},
+      {10, "Unknown", "AAC"},
+      {11, "Unknown", "Speex"},
+      {12, "Unknown", "Unknown"},
+      {13, "Unknown", "Unknown"},
+      {14, "Unknown", "MP3 8kHz"},
+      {15, "Unknown", "Device-specific"},
+      {16, "Unknown", "Unknown"},
+      {0x107, "H.264", "G.711 A-law"}, // the low byte counts
       {255, "Unknown", "Unknown"},
   };
   for (const auto &r : rows) {
@@ -106,6 +123,35 @@ TEST(FLVItem, FailedLoadChangesNothing) {
     EXPECT_EQ(item.FileName, fixture("h263_adpcm.flv")) << bad;
     EXPECT_EQ(std::memcmp(&item.Info, &before, sizeof before), 0) << bad;
   }
+}
+
+// Old archives carry Latin-1 names that are not valid UTF-8. The name travels
+// through the program escaped and reaches the reader as its original bytes.
+TEST(FLVItem, ReadsAFileWhoseNameIsNotValidText) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray bytes = QFile::encodeName(dir.path()) + "/Vid\xe9o d'\xe9t\xe9.flv";
+  {
+    std::ifstream in(fixture("h263_mp3.flv"), std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(data.empty());
+    const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, data.data(), data.size()), ssize_t(data.size()));
+    ::close(fd);
+  }
+  const QString name = desktop::PathFromBytes(bytes);
+  ASSERT_TRUE(desktop::HasEscapedBytes(name));
+
+  TFLVItem item;
+  EXPECT_FALSE(item.LoadFromFile(name.toUtf8().toStdString())) << "text encoding loses the bytes";
+  const std::string path = desktop::PathToBytes(name).toStdString();
+  ASSERT_TRUE(item.LoadFromFile(path));
+  EXPECT_EQ(item.FileName, bytes.toStdString());
+  EXPECT_EQ(item.Info.Width, 320);
+  EXPECT_EQ(item.Info.Height, 240);
+  EXPECT_EQ(item.AudioCodecName(), "MP3");
+  ::unlink(bytes.constData()); // QTemporaryDir cannot name it
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+#include <vector>
+
 using ov::test::fixture;
 
 namespace {
@@ -53,6 +56,37 @@ TEST(FlvInfoTool, PrintsTheWindowsRowsForOneFile) {
   }
   EXPECT_TRUE(r.out.contains("Dimensions:   320 x 240 pixels"));
   EXPECT_FALSE(r.out.contains(F("h264_aac.flv"))) << "one file needs no heading";
+}
+
+// The codecs of files made today have names, in the window's rows and on the
+// terminal alike.
+TEST(FlvInfoTool, NamesTodaysCodecs) {
+  const struct {
+    const char *file, *video, *audio;
+  } cases[] = {
+      {"h264_aac.flv", "H.264", "AAC"},
+      {"h264_aac_mono22k.flv", "H.264", "AAC"},
+      {"speex.flv", "Unknown", "Speex"},
+      {"h263_mp3.flv", "H.263", "MP3"},
+  };
+  for (const auto &c : cases) {
+    TFLVItem item;
+    ASSERT_TRUE(item.LoadFromFile(fixture(c.file))) << c.file;
+    std::vector<std::string> names;
+    for (const auto &row : info::FlvInfoRows(item.Info, "."))
+      if (row.caption == "Codec Name:")
+        names.push_back(row.value);
+    EXPECT_EQ(names, (std::vector<std::string>{c.video, c.audio})) << c.file;
+
+    const auto r = Flvinfo({F(c.file)});
+    ASSERT_EQ(r.exitCode, 0) << c.file;
+    const QStringList lines = r.out.split('\n');
+    QStringList shown;
+    for (const QString &line : lines)
+      if (line.trimmed().startsWith("Codec Name:"))
+        shown << line.section(':', 1).trimmed();
+    EXPECT_EQ(shown, (QStringList{c.video, c.audio})) << c.file << "\n" << r.out.toStdString();
+  }
 }
 
 TEST(FlvInfoTool, HeadingsForManyFilesAndErrorsForTheBadOnes) {

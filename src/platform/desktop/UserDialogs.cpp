@@ -53,7 +53,7 @@ QString ApplicationTitleFor(const QString &executablePath) {
     name.truncate(dot);
   if (name.isEmpty())
     return name;
-  return name.left(1).toUpper() + name.mid(1).toLower();
+  return name.left(1) + name.mid(1).toLower();
 }
 
 QString ApplicationTitle() {

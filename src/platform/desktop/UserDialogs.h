@@ -35,8 +35,8 @@ IUserDialogs &Dialogs();
 void SetDialogs(IUserDialogs *dialogs);
 
 // The application's title: the executable's file name without its directory,
-// cut before its first dot, the first letter in upper case and every letter
-// after it in lower case ("orlanview" gives "Orlanview").
+// cut before its first dot, the first letter kept as it is and every letter
+// after it in lower case ("orlanview" gives "orlanview", "OrlanView" "Orlanview").
 QString ApplicationTitleFor(const QString &executablePath);
 QString ApplicationTitle();
 

@@ -8,9 +8,10 @@ namespace {
 
 TEST(ApplicationTitle, FromExecutableName) {
   const std::pair<const char *, const char *> rows[] = {
-      {"/usr/bin/orlanview", "Orlanview"}, {"/opt/x/ORLANVIEW", "Orlanview"},
-      {"/opt/x/orlan.view.bin", "Orlan"},  {"C:/Programs/FlvPlayer.exe", "Flvplayer"},
-      {"relative/oRLAN", "Orlan"},         {"/opt/.hidden", ""},
+      // The first letter stays as it is; every one after it is lowered.
+      {"/usr/bin/orlanview", "orlanview"}, {"/opt/x/ORLANVIEW", "Orlanview"},
+      {"/opt/x/orlan.view.bin", "orlan"},  {"C:/Programs/FlvPlayer.exe", "Flvplayer"},
+      {"relative/oRLAN", "orlan"},         {"/opt/.hidden", ""},
   };
   for (const auto &[path, title] : rows)
     EXPECT_EQ(desktop::ApplicationTitleFor(QString::fromLatin1(path)), QString::fromLatin1(title))

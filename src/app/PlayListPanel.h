@@ -1,0 +1,58 @@
+#pragma once
+
+// The playlist panel: the list box `Lv` over the one model of the entries,
+// the playlist's keys, and which dropped files it takes.
+
+#include "PlayListModel.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QKeyEvent;
+class QMenu;
+class QMimeData;
+namespace ov {
+class TIListBox;
+}
+
+class TPlayListPanel : public QWidget {
+  Q_OBJECT
+public:
+  explicit TPlayListPanel(QWidget *parent = nullptr);
+
+  ov::TIListBox *Lv = nullptr;
+
+  const app::TPlayListModel &Model() const { return FModel; }
+  // FPlayList: the paths, row by row.
+  const QStringList &Paths() const { return FModel.Paths(); }
+  int Count() const { return FModel.Count(); }
+
+  // Every change goes to the model and to Lv's rows together.
+  void AppendRows(const std::vector<lists::TPlayListEntry> &Entries);
+  void ClearRows();
+  // Moves the current row by one (-1 up, +1 down), carrying its selection and
+  // keeping it current; false when there is nothing to move.
+  bool MoveCurrent(int Delta);
+  void DeleteSelected();
+  void SetPlaying(int Index) { FModel.SetPlaying(Index); }
+
+  // The menu whose shortcuts act while Lv has the focus, before the window's.
+  void SetPopupMenu(QMenu *PlayListPop);
+
+  // Local files of a drop, in its order, as they join the playlist: existing
+  // ".flv" files in any letter case. Names that are not valid text keep
+  // their bytes.
+  static QStringList DroppedFiles(const QMimeData *Data);
+
+  std::function<void(int Index)> OnItemDlbClick;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  bool PlayListShortcut(const QKeyEvent *Key, bool Trigger) const;
+
+  app::TPlayListModel FModel;
+  QMenu *FPopup = nullptr;
+};

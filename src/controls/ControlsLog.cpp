@@ -1,0 +1,5 @@
+#include "ControlsLog.h"
+
+namespace ov {
+Q_LOGGING_CATEGORY(lcControls, "ov.controls")
+} // namespace ov

@@ -1,0 +1,187 @@
+#include "SkinDialog.h"
+
+#include "ControlsLog.h"
+#include "SinImgBtn.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QWindow>
+
+namespace ov {
+
+namespace {
+
+constexpr const char *kHookName = "ov_skin_dialog";
+
+bool AskWindowSystemToMove(QWidget *Dialog) {
+  QWindow *w = Dialog ? Dialog->windowHandle() : nullptr;
+  return w && w->startSystemMove();
+}
+
+// What a skinned dialog carries for its whole life: its own copy of the skin,
+// its close button, and the drag that moves it where the window system will
+// not. It watches the dialog's own events only, so a control on the dialog
+// keeps every press it takes.
+class TSkinDialogHook : public QObject {
+public:
+  TSkinDialogHook(QDialog *Dialog, const TSkinDialog &Skin, TSinImgBtn *Close)
+      : QObject(Dialog), FDialog(Dialog), FSkin(new TSkinDialog(this)), FClose(Close) {
+    setObjectName(QString::fromLatin1(kHookName));
+    TSinPaintStor *stor = FSkin->SStor();
+    stor->setBackImage(Skin.SStor()->BackImage());
+    for (int i = 0; i < 4; ++i)
+      stor->setInset(i, Skin.SStor()->Inset(i));
+    FSkin->setCloseImages(Skin.CloseNormal(), Skin.CloseDown(), Skin.CloseHot());
+    FSkin->setLogo(Skin.Logo());
+    FSkin->StartSystemMove = Skin.StartSystemMove;
+    Dialog->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject *Watched, QEvent *e) override {
+    if (Watched != FDialog)
+      return false;
+    switch (e->type()) {
+    case QEvent::Paint: {
+      QPainter p(FDialog);
+      FSkin->DialogPaint(FDialog, p);
+      // The dialog's own painting, if it has any, goes on top.
+      return false;
+    }
+    case QEvent::Resize:
+      // The close button follows the right edge.
+      if (FClose)
+        FClose->setGeometry(TSkinDialog::CloseButtonRect(FDialog->width()));
+      return false;
+    case QEvent::MouseButtonPress:
+      return Press(static_cast<QMouseEvent *>(e));
+    case QEvent::MouseMove:
+      return Drag(static_cast<QMouseEvent *>(e));
+    case QEvent::MouseButtonRelease:
+      if (FDragging && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
+        FDragging = false;
+        return true;
+      }
+      return false;
+    default:
+      return false;
+    }
+  }
+
+private:
+  // A left press on the surface no control covers is a press on a caption.
+  // Presses a control ignored (a label) bubble up to the dialog too; they
+  // stay with the control's area and do not move the dialog.
+  bool Press(QMouseEvent *e) {
+    if (e->button() != Qt::LeftButton || FDialog->childAt(e->position().toPoint()))
+      return false;
+    if (FSkin->StartSystemMove && FSkin->StartSystemMove(FDialog))
+      return true;
+    FDragging = true;
+    FDragOffset = e->globalPosition().toPoint() - FDialog->pos();
+    return true;
+  }
+
+  bool Drag(QMouseEvent *e) {
+    if (!FDragging)
+      return false;
+    if (!(e->buttons() & Qt::LeftButton)) {
+      FDragging = false;
+      return false;
+    }
+    FDialog->move(e->globalPosition().toPoint() - FDragOffset);
+    return true;
+  }
+
+  QDialog *FDialog;
+  TSkinDialog *FSkin;
+  QPointer<TSinImgBtn> FClose;
+  bool FDragging = false;
+  QPoint FDragOffset;
+};
+
+QImage LoadSkinPicture(const char *Path) {
+  QImage img(QString::fromLatin1(Path));
+  if (img.isNull())
+    qCWarning(lcControls) << "skin picture" << Path << "could not be loaded";
+  return img;
+}
+
+} // namespace
+
+TSkinDialog::TSkinDialog(QObject *AOwner)
+    : QObject(AOwner), StartSystemMove(AskWindowSystemToMove), FSStor(new TSinPaintStor(this)) {
+  FSStor->setIL(kIL);
+  FSStor->setIR(kIR);
+  FSStor->setIT(kIT);
+  FSStor->setIB(kIB);
+}
+
+TSkinDialog::~TSkinDialog() = default;
+
+void TSkinDialog::setCloseImages(const QImage &Normal, const QImage &Down, const QImage &Hot) {
+  FCloseNormal = Normal;
+  FCloseDown = Down;
+  FCloseHot = Hot;
+}
+
+QRect TSkinDialog::CloseButtonRect(int DialogWidth) {
+  return {DialogWidth - kCloseWidth - kCloseRightGap, kCloseTop, kCloseWidth, kCloseHeight};
+}
+
+void TSkinDialog::Apply(QDialog *Dialog) const {
+  if (!Dialog ||
+      Dialog->findChild<QObject *>(QString::fromLatin1(kHookName), Qt::FindDirectChildrenOnly))
+    return;
+  // The order matters: the close button comes after the controls have moved,
+  // so it stays where it is put.
+  FSStor->ApplyToForm(Dialog);
+  TSinImgBtn *close = SkinDialog(Dialog);
+  new TSkinDialogHook(Dialog, *this, close);
+  // Moved by its surface, never sized: no grip, and the designed size fixed.
+  Dialog->setSizeGripEnabled(false);
+  Dialog->setFixedSize(Dialog->size());
+}
+
+TSinImgBtn *TSkinDialog::SkinDialog(QDialog *Dialog) const {
+  auto *btn = new TSinImgBtn(Dialog);
+  btn->setObjectName(QString::fromLatin1(kCloseButtonName));
+  btn->setImageNormal(FCloseNormal);
+  btn->setImageDown(FCloseDown);
+  btn->setImageHot(FCloseHot);
+  btn->setGeometry(CloseButtonRect(Dialog->width()));
+  btn->OnClick = &TSkinDialog::DialogCloseClick;
+  btn->show();
+  return btn;
+}
+
+void TSkinDialog::DialogPaint(QWidget *Dialog, QPainter &Canvas) const {
+  FSStor->PaintFrame(Dialog, Canvas);
+  if (!FLogo.isNull())
+    Canvas.drawImage(FSStor->IL(), FSStor->IB(), FLogo);
+}
+
+void TSkinDialog::DialogCloseClick(QObject *Sender) {
+  auto *btn = qobject_cast<QWidget *>(Sender);
+  QWidget *form = btn ? btn->window() : nullptr;
+  if (!form || form == btn)
+    return;
+  if (auto *dlg = qobject_cast<QDialog *>(form))
+    dlg->reject();
+  else
+    form->close();
+}
+
+TSkinDialog *NewDefaultSkinDialog(QObject *AOwner) {
+  auto *skin = new TSkinDialog(AOwner);
+  skin->SStor()->setBackImage(LoadSkinPicture(kSkinDialogFrame));
+  skin->setCloseImages(LoadSkinPicture(kSkinCloseNormal), LoadSkinPicture(kSkinCloseDown),
+                       LoadSkinPicture(kSkinCloseHot));
+  skin->setLogo(LoadSkinPicture(kSkinLogo));
+  return skin;
+}
+
+} // namespace ov

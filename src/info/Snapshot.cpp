@@ -1,0 +1,249 @@
+#include "Snapshot.h"
+
+#include "PathBytes.h"
+#include "ShockwaveFlash.h"
+#include "UserDialogs.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QLoggingCategory>
+#include <QPainter>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcInfo, "ov.info")
+
+namespace info {
+namespace {
+
+// (a - b) / 2 rounded down, also for a negative difference.
+int32_t HalfDown(int32_t a, int32_t b) {
+  const int64_t d = int64_t(a) - int64_t(b);
+  return int32_t(d >= 0 ? d / 2 : -((-d + 1) / 2));
+}
+
+[[noreturn]] void SaveFailed(const QString &fileName, const QString &cause) {
+  throw std::runtime_error(QStringLiteral("The picture could not be saved as \"%1\": %2.")
+                               .arg(fileName, cause)
+                               .toStdString());
+}
+
+QString ErrnoText(int err) {
+  return QString::fromLocal8Bit(std::strerror(err));
+}
+
+// Filter index of the dialog's chosen filter text; keep when it names none.
+int FilterIndexOf(const QString &filter, int keep) {
+  const QStringList filters = QString::fromLatin1(kSnapshotFilter).split(QStringLiteral(";;"));
+  const qsizetype i = filters.indexOf(filter);
+  return i >= 0 ? int(i) + 1 : keep;
+}
+
+QString FilterOf(int filterIndex) {
+  const QStringList filters = QString::fromLatin1(kSnapshotFilter).split(QStringLiteral(";;"));
+  return filters.value(filterIndex - 1, filters.front());
+}
+
+bool WriteAll(int fd, const QByteArray &data) {
+  const char *p = data.constData();
+  qsizetype left = data.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, size_t(left));
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    p += n;
+    left -= n;
+  }
+  return true;
+}
+
+} // namespace
+
+int32_t MulDiv(int32_t number, int32_t numerator, int32_t denominator) {
+  if (denominator == 0)
+    return -1;
+  const int64_t product = int64_t(number) * int64_t(numerator);
+  int64_t q = product / denominator;
+  const int64_t r = product % denominator;
+  // Halves away from zero: compare twice the remainder with the divisor.
+  const int64_t absR = r < 0 ? -r : r;
+  const int64_t absD = denominator < 0 ? -int64_t(denominator) : int64_t(denominator);
+  if (2 * absR >= absD)
+    q += ((product < 0) != (denominator < 0)) ? -1 : 1;
+  if (q > std::numeric_limits<int32_t>::max() || q < std::numeric_limits<int32_t>::min())
+    return -1;
+  return int32_t(q);
+}
+
+void FitToAspect(TCaptureArea &area, int32_t srcWidth, int32_t srcHeight) {
+  // 64-bit products: absurd sizes from a damaged file must not overflow.
+  const int64_t tall = int64_t(area.Height) * srcWidth;
+  const int64_t wide = int64_t(area.Width) * srcHeight;
+  if (tall > wide) {
+    int32_t h = MulDiv(area.Width, srcHeight, srcWidth);
+    if (h < 1)
+      h = 1;
+    area.Top += HalfDown(area.Height, h);
+    area.Height = h;
+  } else if (tall < wide) {
+    int32_t w = MulDiv(area.Height, srcWidth, srcHeight);
+    if (w < 1)
+      w = 1;
+    area.Left += HalfDown(area.Width, w);
+    area.Width = w;
+  }
+}
+
+TCaptureArea SnapshotArea(const TFLVItem &item, const QString &currentMedia, int playerWidth,
+                          int playerHeight) {
+  TCaptureArea area{0, 0, playerWidth, playerHeight - kControlBarHeight};
+  if (!item.IsUrl) {
+    FitToAspect(area, item.Info.Width, item.Info.Height);
+  } else {
+    TFLVInfoRec rec{};
+    const QByteArray path = desktop::PathToBytes(currentMedia);
+    if (GetFLVInfoFromFile(path.constData(), &rec) != 0)
+      FitToAspect(area, rec.Width, rec.Height);
+    else
+      qCDebug(lcInfo) << "no video size for" << currentMedia << "- capturing the whole picture";
+  }
+  return area;
+}
+
+QString SnapshotExtension(int filterIndex) {
+  return filterIndex == 1 ? QStringLiteral(".bmp") : QStringLiteral(".jpeg");
+}
+
+QString SnapshotMimeType(int filterIndex) {
+  return filterIndex == 1 ? QStringLiteral("image/bmp") : QStringLiteral("image/jpeg");
+}
+
+QString ApplySnapshotExtension(const QString &fileName, int filterIndex) {
+  const qsizetype slash = fileName.lastIndexOf(u'/');
+  const qsizetype dot = fileName.lastIndexOf(u'.');
+  const QString ext = dot > slash ? fileName.mid(dot) : QString();
+  const QString wanted = SnapshotExtension(filterIndex);
+  return ext == wanted ? fileName : fileName + wanted;
+}
+
+int FindEncoderClsid(const QString &mimeType, QByteArray *format) {
+  int found = -1;
+  const QList<QByteArray> types = QImageWriter::supportedMimeTypes();
+  for (int i = 0; i < int(types.size()); ++i) {
+    if (QString::fromLatin1(types[i]) != mimeType)
+      continue;
+    const QList<QByteArray> formats = QImageWriter::imageFormatsForMimeType(types[i]);
+    if (formats.isEmpty())
+      continue;
+    found = i;
+    if (format)
+      *format = formats.front();
+  }
+  return found;
+}
+
+QImage CaptureFrame(const TShockwaveFlash &player, int destWidth, int destHeight, int srcX,
+                    int srcY, int srcWidth, int srcHeight) {
+  if (destWidth <= 0 || destHeight <= 0 || srcWidth <= 0 || srcHeight <= 0)
+    return {};
+  const QImage whole = player.renderImage();
+  if (whole.isNull())
+    return {};
+  QImage result(destWidth, destHeight, QImage::Format_ARGB32);
+  if (result.isNull()) // too large to allocate
+    return {};
+  result.fill(Qt::black);
+  QPainter p(&result);
+  p.drawImage(QRect(0, 0, destWidth, destHeight), whole, QRect(srcX, srcY, srcWidth, srcHeight));
+  return result;
+}
+
+void SaveSnapshot(const QImage &image, const QString &fileName, const QByteArray &format) {
+  QByteArray data;
+  {
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(image))
+      SaveFailed(fileName, writer.errorString());
+  }
+
+  // Names that are not valid text must reach the file system byte for byte,
+  // which QFile cannot do: the temporary file and the rename are POSIX calls.
+  const QByteArray path = desktop::PathToBytes(fileName);
+  const qsizetype slash = path.lastIndexOf('/');
+  if (path.isEmpty() || slash == path.size() - 1)
+    SaveFailed(fileName, QStringLiteral("this is not a file name"));
+  const QByteArray dir = slash < 0    ? QByteArray(".")
+                         : slash == 0 ? QByteArray("/")
+                                      : path.left(slash);
+  QByteArray temp = dir + "/.snapshot-XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0)
+    SaveFailed(fileName, ErrnoText(errno));
+
+  // A new file gets the usual permissions, a replaced one keeps its own.
+  struct stat st {};
+  mode_t mode;
+  if (::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+    mode = st.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+
+  int err = 0;
+  if (::fchmod(fd, mode) != 0)
+    qCWarning(lcInfo) << "cannot set the permissions of" << temp << ":" << std::strerror(errno);
+  if (!WriteAll(fd, data) || ::fsync(fd) != 0)
+    err = errno;
+  if (::close(fd) != 0 && err == 0)
+    err = errno;
+  if (err == 0 && ::rename(temp.constData(), path.constData()) != 0)
+    err = errno;
+  if (err != 0) {
+    if (::unlink(temp.constData()) != 0)
+      qCWarning(lcInfo) << "cannot remove" << temp << ":" << std::strerror(errno);
+    SaveFailed(fileName, ErrnoText(err));
+  }
+}
+
+void ActThumbnailExecute(QWidget *parent, const TShockwaveFlash &player, const TFLVItem &item,
+                         const QString &currentMedia, desktop::IUserDialogs &dialogs,
+                         TSnapshotState &state) {
+  const TCaptureArea a = SnapshotArea(item, currentMedia, player.width(), player.height());
+  const QImage shot = CaptureFrame(player, a.Width, a.Height, a.Left, a.Top, a.Width, a.Height);
+  // Asking for a name only to save nothing would report a failure as success.
+  if (shot.isNull())
+    throw std::runtime_error("There is no picture to save: the player shows no area above its "
+                             "control bar.");
+
+  QString filter = FilterOf(state.FilterIndex);
+  QString name =
+      dialogs.GetSaveFileName(parent, QString(), QString::fromLatin1(kSnapshotFilter), &filter);
+  if (name.isEmpty())
+    return;
+  state.FilterIndex = FilterIndexOf(filter, state.FilterIndex);
+  name = ApplySnapshotExtension(name, state.FilterIndex);
+  state.LastFileName = name;
+
+  const QString mime = SnapshotMimeType(state.FilterIndex);
+  QByteArray format;
+  if (FindEncoderClsid(mime, &format) < 0)
+    SaveFailed(name, QStringLiteral("no image writer for %1 is installed").arg(mime));
+  SaveSnapshot(shot, name, format);
+}
+
+} // namespace info
