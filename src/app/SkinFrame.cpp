@@ -15,7 +15,7 @@
 #include <QWidget>
 #include <QWindow>
 
-namespace ov::app {
+namespace app {
 
 namespace {
 
@@ -251,6 +251,12 @@ void TSkinFrame::UpdateMaxPictures() {
 void TSkinFrame::SFormPaintExecute(QObject *) {
   if (!FStor)
     return;
+  // Qt paints a widget only from its paint event; asked at any other time,
+  // the frame is painted by the next one.
+  if (!FWindow->testAttribute(Qt::WA_WState_InPaintEvent)) {
+    FWindow->update();
+    return;
+  }
   const QImage frame = RenderWindowFrame(*FStor, FWindow->size());
   {
     QPainter p(FWindow);
@@ -420,4 +426,4 @@ bool TSkinFrame::eventFilter(QObject *Watched, QEvent *Event) {
   return QObject::eventFilter(Watched, Event);
 }
 
-} // namespace ov::app
+} // namespace app

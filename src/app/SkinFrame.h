@@ -28,7 +28,13 @@ class TSinImgBtn;
 class TImgPaintControl;
 } // namespace ov
 
-namespace ov::app {
+namespace app {
+
+using ov::TImgPaintControl;
+using ov::TNotifyEvent;
+using ov::TRect;
+using ov::TSinImgBtn;
+using ov::TSinPaintStor;
 
 // Where a point of the window lies, valued as the desktop's hit-test codes so
 // logs and tests read the same numbers.
@@ -142,7 +148,8 @@ public:
   // Shows a menu at a screen point; the default runs the menu's own loop.
   std::function<void(QMenu *Menu, QPoint ScreenPos)> PopupFunc;
 
-  // Paints the frame on the window; only inside the window's paint event.
+  // Paints the frame on the window inside its paint event; at any other time
+  // asks for one.
   void SFormPaintExecute(QObject *Sender);
   void PlaceCaptionButtons();
   // Gives the window's layout the insets as margins.
@@ -181,4 +188,4 @@ private:
   bool FCursorShaped = false;
 };
 
-} // namespace ov::app
+} // namespace app

@@ -11,7 +11,7 @@
 #include <QMenu>
 #include <QWidget>
 
-namespace ov::app {
+namespace app {
 
 int SenderTag(const QObject *Sender) {
   if (!Sender)
@@ -157,4 +157,4 @@ void actSupportedForumExecute(QWidget *Parent) {
       Parent, desktop::ShellOpen(desktop::WebPageUrl(QString::fromUtf16(kSupportPath))));
 }
 
-} // namespace ov::app
+} // namespace app

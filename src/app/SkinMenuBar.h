@@ -4,6 +4,7 @@
 // window menu's commands and the Help commands that open web pages.
 
 #include "ControlTypes.h"
+#include "MainActions.h"
 
 #include <QObject>
 #include <QPoint>
@@ -21,7 +22,10 @@ class TSinImgBtn;
 class TImgPaintControl;
 } // namespace ov
 
-namespace ov::app {
+namespace app {
+
+using ov::TImgPaintControl;
+using ov::TSinImgBtn;
 
 inline constexpr int kMenuPanelHeight = 26;
 inline constexpr int kMenuButtonTop = 4;
@@ -86,12 +90,6 @@ private:
   std::array<TSinImgBtn *, 5> FButtons{};
 };
 
-// System commands the window menu's items carry as their tag.
-inline constexpr int SC_MINIMIZE = 0xF020;
-inline constexpr int SC_MAXIMIZE = 0xF030;
-inline constexpr int SC_CLOSE = 0xF060;
-inline constexpr int SC_RESTORE = 0xF120;
-
 // The window menu's commands on one top-level window, and its Restore and
 // Maximize entries kept in step with the window's real state, however that
 // state changed (caption, window manager, the menu itself).
@@ -128,4 +126,4 @@ void actContentExecute();
 // Opens the product support page and reports a failure to open it.
 void actSupportedForumExecute(QWidget *Parent);
 
-} // namespace ov::app
+} // namespace app

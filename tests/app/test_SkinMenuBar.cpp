@@ -15,7 +15,7 @@
 #include <vector>
 
 using namespace ov;
-using namespace ov::app;
+using namespace app;
 
 namespace {
 
