@@ -12,6 +12,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg xvfb xauth xdotool x11-utils imagemagick
+  # a small window manager, so end-to-end moves and resizes are real
+  openbox
   # fuzzing the FLV reader (clang's libFuzzer runtime)
   clang-14 libclang-rt-14-dev
   # peers the benchmarks compare against

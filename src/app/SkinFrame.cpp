@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -223,6 +224,13 @@ TSkinFrame::TSkinFrame(QWidget *Window, const TSinPaintStor *Stor, QMenu *SysPop
   SinLogo->OnDblClick = [this](QObject *s) { SinLogoDblClick(s); };
   SinLogo->OnMouseDown = [this](QObject *s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
                                 int y) { SinLogoMouseDown(s, b, m, x, y); };
+  SinLogo->OnMouseMove = [this](QObject *, Qt::KeyboardModifiers, int x, int y) {
+    if (QGuiApplication::mouseButtons().testFlag(Qt::LeftButton))
+      PointerDragged(SinLogo->mapToGlobal(QPoint(x, y)));
+  };
+  SinLogo->OnMouseUp = [this](QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    PointerReleased();
+  };
 
   LoadPictures();
   AdjustClientRect();
@@ -282,25 +290,37 @@ THitTest TSkinFrame::WmNCHitTest(QPoint WindowPos) const {
   return FrameHitTest(FWindow->size(), WindowPos);
 }
 
-bool TSkinFrame::WMNCLBUTTONDOWN(THitTest Hit) {
+bool TSkinFrame::WMNCLBUTTONDOWN(THitTest Hit, QPoint ScreenPos) {
+  FArmedHit.reset();
+  if (Hit == htNowhere || !FWindow->windowHandle())
+    return false;
+  FArmedHit = Hit;
+  FArmedAt = ScreenPos;
+  return true;
+}
+
+bool TSkinFrame::PointerDragged(QPoint ScreenPos) {
+  if (!FArmedHit || (ScreenPos - FArmedAt).manhattanLength() < kDragStart)
+    return false;
+  const THitTest hit = *FArmedHit;
+  FArmedHit.reset();
   QWindow *w = FWindow->windowHandle();
   if (!w)
     return false;
   // A maximised or full-screen window has no edges to pull; all of its bare
   // surface is caption.
   const bool sizable = !FWindow->isMaximized() && !FWindow->isFullScreen();
-  const Qt::Edges edges = sizable ? HitTestEdges(Hit) : Qt::Edges();
-  bool started = false;
-  if (edges)
-    started = SystemMoves().StartSystemResize(w, edges);
-  else if (Hit != htNowhere)
-    started = SystemMoves().StartSystemMove(w);
-  else
-    return false;
+  const Qt::Edges edges = sizable ? HitTestEdges(hit) : Qt::Edges();
+  const bool started =
+      edges ? SystemMoves().StartSystemResize(w, edges) : SystemMoves().StartSystemMove(w);
   if (!started)
     qCDebug(lcFrame) << "the window manager declined to" << (edges ? "size" : "move")
                      << "the window";
   return started;
+}
+
+void TSkinFrame::PointerReleased() {
+  FArmedHit.reset();
 }
 
 void TSkinFrame::WMNCLBUTTONDBLCLK(THitTest Hit) {
@@ -348,11 +368,11 @@ void TSkinFrame::SinLogoDblClick(QObject *) {
     FWindow->close();
 }
 
-void TSkinFrame::SinLogoMouseDown(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int X, int) {
-  if (!LogoDragZone(X))
-    return;
-  if (QWindow *w = FWindow->windowHandle())
-    SystemMoves().StartSystemMove(w);
+void TSkinFrame::SinLogoMouseDown(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
+  if (LogoDragZone(X))
+    WMNCLBUTTONDOWN(htCaption, SinLogo->mapToGlobal(QPoint(X, Y)));
+  else
+    PointerReleased();
 }
 
 bool TSkinFrame::OwnSurfaceAt(QPoint WindowPos) const {
@@ -394,9 +414,15 @@ bool TSkinFrame::eventFilter(QObject *Watched, QEvent *Event) {
     UpdateMaxPictures();
     break;
   case QEvent::MouseMove: {
+    auto *me = static_cast<QMouseEvent *>(Event);
+    if (me->buttons().testFlag(Qt::LeftButton)) {
+      if (PointerDragged(me->globalPosition().toPoint()))
+        return true;
+      break;
+    }
     // Motion over a child reaches here too when the child does not track the
     // pointer; only the bare frame answers.
-    const QPoint p = static_cast<QMouseEvent *>(Event)->position().toPoint();
+    const QPoint p = me->position().toPoint();
     ShowCursorFor(OwnSurfaceAt(p) ? WmNCHitTest(p) : htClient);
     break;
   }
@@ -407,10 +433,15 @@ bool TSkinFrame::eventFilter(QObject *Watched, QEvent *Event) {
     auto *me = static_cast<QMouseEvent *>(Event);
     const QPoint p = me->position().toPoint();
     // A press a child ignored arrives here as well; it is not the frame's.
-    if (me->button() == Qt::LeftButton && OwnSurfaceAt(p) && WMNCLBUTTONDOWN(WmNCHitTest(p)))
+    if (me->button() == Qt::LeftButton && OwnSurfaceAt(p) &&
+        WMNCLBUTTONDOWN(WmNCHitTest(p), me->globalPosition().toPoint()))
       return true;
     break;
   }
+  case QEvent::MouseButtonRelease:
+    if (static_cast<QMouseEvent *>(Event)->button() == Qt::LeftButton)
+      PointerReleased();
+    break;
   case QEvent::MouseButtonDblClick: {
     auto *me = static_cast<QMouseEvent *>(Event);
     const QPoint p = me->position().toPoint();

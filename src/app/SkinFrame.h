@@ -52,6 +52,11 @@ enum THitTest : int {
   htBottomRight = 17,
 };
 
+// How far (in Manhattan pixels) the pointer goes with the button held before
+// a press becomes a move or a resize. The window manager anchors the drag
+// where the pointer is when asked, so the window slips by this much against
+// the pointer; 2 keeps that invisible and a click with no motion a click.
+inline constexpr int kDragStart = 2;
 // Width of the sizing zones along the edges and corners; deliberately not the
 // insets, so the 38-pixel caption band is mostly caption, not sizing edge.
 inline constexpr int kSizingZone = 5;
@@ -155,9 +160,18 @@ public:
   // Gives the window's layout the insets as margins.
   void AdjustClientRect();
   THitTest WmNCHitTest(QPoint WindowPos) const;
-  // A press of the left button where the window itself answered Hit: sizing
-  // zones and the caption go to the window manager. Returns whether it did.
-  bool WMNCLBUTTONDOWN(THitTest Hit);
+  // A press of the left button where the window itself answered Hit, at a
+  // screen point: a sizing zone or the caption arms a request to the window
+  // manager, made once the pointer moves with the button held (a press that
+  // is released where it was is a click, and may be half a double click).
+  // Returns whether the press was the frame's.
+  bool WMNCLBUTTONDOWN(THitTest Hit, QPoint ScreenPos);
+  // The pointer moved with the button held: once it has gone a few pixels
+  // from the press, the armed request goes to the window manager. Returns
+  // whether it went now.
+  bool PointerDragged(QPoint ScreenPos);
+  // The button was released: nothing is armed any more.
+  void PointerReleased();
   void WMNCLBUTTONDBLCLK(THitTest Hit);
   void WMGetMinMaxInfo();
 
@@ -186,6 +200,9 @@ private:
   const TSinPaintStor *FStor;
   QMenu *FSysPop;
   bool FCursorShaped = false;
+  // The request a press armed: its answer and where it was pressed.
+  std::optional<THitTest> FArmedHit;
+  QPoint FArmedAt;
 };
 
 } // namespace app

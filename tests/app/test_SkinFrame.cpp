@@ -289,6 +289,14 @@ protected:
   }
   void press(QPoint p) { QTest::mousePress(window.get(), Qt::LeftButton, {}, p); }
   void release(QPoint p) { QTest::mouseRelease(window.get(), Qt::LeftButton, {}, p); }
+  // Press, move a few pixels inward with the button held, release.
+  void drag(QPoint p, int by = 4) {
+    const QPoint to =
+        p + QPoint(p.x() > window->width() / 2 ? -by : by, p.y() > window->height() / 2 ? -by : by);
+    press(p);
+    QTest::mouseMove(window.get(), to);
+    release(to);
+  }
 
   struct Popup {
     QMenu *menu;
@@ -354,7 +362,7 @@ TEST_F(SkinFrameWindow, PaintsTheFrameOnTheWindowAndFollowsAResize) {
   }
 }
 
-TEST_F(SkinFrameWindow, PressesOnTheBareFrameGoToTheWindowManager) {
+TEST_F(SkinFrameWindow, DragsOnTheBareFrameGoToTheWindowManager) {
   struct Row {
     QPoint at;
     Qt::Edges edges; // none: a move
@@ -373,8 +381,7 @@ TEST_F(SkinFrameWindow, PressesOnTheBareFrameGoToTheWindowManager) {
   };
   for (const Row &r : rows) {
     moves = {};
-    press(r.at);
-    release(r.at);
+    drag(r.at);
     if (r.edges) {
       ASSERT_EQ(moves.resizes.size(), 1u) << r.at.x() << "," << r.at.y();
       EXPECT_EQ(moves.resizes[0], r.edges) << r.at.x() << "," << r.at.y();
@@ -386,20 +393,35 @@ TEST_F(SkinFrameWindow, PressesOnTheBareFrameGoToTheWindowManager) {
   }
 }
 
-TEST_F(SkinFrameWindow, PressesOnChildrenAndOtherButtonsAreNotTheFrames) {
-  press(QPoint(200, 200)); // the child in the layout ignores it; it reaches the window
-  release(QPoint(200, 200));
+// A click, or a shaky one, is no drag: it may be half of a double click, and a
+// window manager handed the pointer after the release would keep moving.
+TEST_F(SkinFrameWindow, ClicksAndTinyDragsStayClicks) {
+  for (QPoint at : {QPoint(300, 20), QPoint(562, 420), QPoint(2, 200)}) {
+    press(at);
+    release(at);
+    press(at);
+    QTest::mouseMove(window.get(), at + QPoint(at.x() > 282 ? -1 : 1, 0)); // under the threshold
+    release(at);
+  }
+  EXPECT_EQ(moves.moves, 0);
+  EXPECT_TRUE(moves.resizes.empty());
+  // Released, nothing stays armed: motion without the button does nothing.
+  QTest::mouseMove(window.get(), QPoint(320, 30));
+  EXPECT_EQ(moves.moves, 0);
+}
+
+TEST_F(SkinFrameWindow, DragsOnChildrenAndOtherButtonsAreNotTheFrames) {
+  drag(QPoint(200, 200)); // the child in the layout ignores it; it reaches the window
   QTest::mousePress(window.get(), Qt::RightButton, {}, QPoint(300, 20));
-  QTest::mouseRelease(window.get(), Qt::RightButton, {}, QPoint(300, 20));
+  QTest::mouseMove(window.get(), QPoint(320, 30));
+  QTest::mouseRelease(window.get(), Qt::RightButton, {}, QPoint(320, 30));
   EXPECT_EQ(moves.moves, 0);
   EXPECT_TRUE(moves.resizes.empty());
 }
 
 TEST_F(SkinFrameWindow, AMaximisedWindowHasNoEdgesToPull) {
   window->showMaximized();
-  const QPoint corner(window->width() - 2, window->height() - 2);
-  press(corner);
-  release(corner);
+  drag(QPoint(window->width() - 2, window->height() - 2));
   EXPECT_TRUE(moves.resizes.empty());
   EXPECT_EQ(moves.moves, 1);
 }
@@ -471,7 +493,11 @@ TEST_F(SkinFrameWindow, LogoZonesByWindowX) {
     popups.clear();
     moves = {};
     cursor = window->mapToGlobal(QPoint(r.windowX, 15));
-    QTest::mouseClick(frame->SinLogo, Qt::LeftButton, {}, QPoint(r.windowX - 5, 10));
+    // A press, a drag of 4 pixels along the logo, and the release there.
+    const QPoint at(r.windowX - 5, 10);
+    QTest::mousePress(frame->SinLogo, Qt::LeftButton, {}, at);
+    QTest::mouseMove(frame->SinLogo, at + QPoint(0, 4));
+    QTest::mouseRelease(frame->SinLogo, Qt::LeftButton, {}, at + QPoint(0, 4));
     EXPECT_EQ(popups.size(), r.menu ? 1u : 0u) << r.windowX;
     EXPECT_EQ(moves.moves, r.move ? 1 : 0) << r.windowX;
     if (r.menu && !popups.empty()) {
