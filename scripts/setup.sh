@@ -6,13 +6,15 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake ninja-build pkg-config clang-format
+  # renders the skin pictures from their SVG sources (only when they change)
+  librsvg2-bin
   # libraries the program links
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6opengl6-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg xvfb xauth xdotool x11-utils imagemagick
-  # a small window manager, so end-to-end moves and resizes are real
+  # a small window manager for the end-to-end tests of moving, sizing and full screen
   openbox
   # fuzzing the FLV reader (clang's libFuzzer runtime)
   clang-14 libclang-rt-14-dev

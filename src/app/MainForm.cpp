@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "FLVLib.h"
+#include "FlvInfo.h"
 #include "History.h"
 #include "PathBytes.h"
 #include "PlayListPanel.h"
@@ -128,6 +129,8 @@ void TfrmMain::BindHandlers() {
   actAutoReplay->SetOnExecute([this](QObject *s) { actAutoReplayExecute(s); });
   actAddPlayList->SetOnExecute([this](QObject *s) { actAddPlayListExecute(s); });
   ListControl->SetOnExecute([this](QObject *s) { ListControlExecute(s); });
+  actFLVInfo->SetOnExecute([this](QObject *s) { actFLVInfoExecute(s); });
+  ActThumbnail->SetOnExecute([this](QObject *s) { ActThumbnailExecute(s); });
   HistoryClick->SetOnExecute([this](QObject *s) { HistoryClickExecute(s); });
   actClearHistory->SetOnExecute([this](QObject *s) { actClearHistoryExecute(s); });
   SFormPaint->SetOnExecute([this](QObject *s) { SFormPaintExecute(s); });
@@ -599,6 +602,17 @@ void TfrmMain::HistoryClickExecute(QObject *Sender) {
 
 void TfrmMain::actClearHistoryExecute(QObject *) {
   lists::actClearHistoryExecute(MenuPop1, HistoryFile());
+}
+
+// ---- Media information and snapshots -----------------------------------------
+
+void TfrmMain::actFLVInfoExecute(QObject *) {
+  TfrmFlvInfo::ShowFor(this, *FFLVItem);
+}
+
+void TfrmMain::ActThumbnailExecute(QObject *) {
+  info::ActThumbnailExecute(this, *flashPlayer, *FFLVItem, FCurrentMedia, desktop::Dialogs(),
+                            FSnapshot);
 }
 
 // ---- Opening media --------------------------------------------------------

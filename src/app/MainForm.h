@@ -2,6 +2,7 @@
 
 #include "ListMenu.h"
 #include "MainActions.h"
+#include "Snapshot.h"
 
 #include <QPoint>
 #include <QStringList>
@@ -114,6 +115,10 @@ public:
   void HistoryClickExecute(QObject *Sender);
   void actClearHistoryExecute(QObject *Sender);
 
+  // Media information and snapshots.
+  void actFLVInfoExecute(QObject *Sender);
+  void ActThumbnailExecute(QObject *Sender);
+
   // The skinned frame.
   void SFormPaintExecute(QObject *Sender);
   void PlaceCaptionButtons();
@@ -178,6 +183,7 @@ private:
   const QStringList *FPlayList = nullptr;
 
   QString FCommandLineMedia;
+  info::TSnapshotState FSnapshot;     // the save dialog's name and type during the run
   lists::TListMenuClicks FListClicks; // list items' clicks, through the actions' dispatcher
   int FPlayListExpandedWidth;         // the panel's width; kept while it is collapsed
   // A list file that could not be read at start is left exactly as it is for

@@ -3,10 +3,10 @@
 #include "SinImagePaint.h"
 #include "SinImgBtn.h"
 #include "SinPaintStor.h"
+#include "SkinPictures.h"
 
 #include <QCursor>
 #include <QEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QLoggingCategory>
@@ -163,17 +163,7 @@ QMargins ClientMargins(const TSinPaintStor *Stor) {
 }
 
 QImage LoadSkinPicture(const QString &Path, qreal DevicePixelRatio) {
-  if (DevicePixelRatio > 1.0) {
-    const QFileInfo fi(Path);
-    const QString hi =
-        fi.path() + u'/' + fi.completeBaseName() + QStringLiteral("@2x.") + fi.suffix();
-    QImage img(hi);
-    if (!img.isNull()) {
-      img.setDevicePixelRatio(2.0);
-      return img;
-    }
-  }
-  return QImage(Path);
+  return ov::skin::Picture(Path, DevicePixelRatio).toImage();
 }
 
 ISystemMoves &SystemMoves() {

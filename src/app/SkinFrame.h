@@ -113,7 +113,7 @@ TRect AdjustClientRect(const TRect &Rect, const TSinPaintStor *Stor);
 QMargins ClientMargins(const TSinPaintStor *Stor);
 
 // A skin picture by resource path; a window on a HiDPI screen gets the @2x
-// variant where there is one. A missing picture gives a null image.
+// twin where there is one. A missing picture gives a null image.
 QImage LoadSkinPicture(const QString &Path, qreal DevicePixelRatio = 1.0);
 
 // Moving and sizing a frameless window belong to the window manager (X11 and

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -174,13 +175,16 @@ void TfrmFlvInfo::FormCreate() {
   }
   static_assert(std::size(kTopRows) + std::size(kVideoRows) + std::size(kAudioRows) == 14);
 
-  // Over the seams, above the panels.
-  lblVideo = new TSectionCaption(this, QStringLiteral("Video"));
-  lblVideo->setObjectName(QStringLiteral("lblVideo"));
-  lblVideo->setGeometry(8, 31, 27, 16);
-  lblAudio = new TSectionCaption(this, QStringLiteral("Audio"));
-  lblAudio->setObjectName(QStringLiteral("lblAudio"));
-  lblAudio->setGeometry(8, 122, 27, 16);
+  // Over the seams, above the panels; wider than 27 pixels only where the
+  // desktop's font needs it to show the whole word.
+  const auto caption = [this](const char *name, const QString &text, int y) {
+    auto *c = new TSectionCaption(this, text);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setGeometry(8, y, std::max(27, c->fontMetrics().horizontalAdvance(text) + 6), 16);
+    return c;
+  };
+  lblVideo = caption("lblVideo", QStringLiteral("Video"), 31);
+  lblAudio = caption("lblAudio", QStringLiteral("Audio"), 122);
 
   lblFlvVer = valueLabel("lblFlvVer");
   lblDuration = valueLabel("lblDuration");

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -204,7 +206,16 @@ TEST_F(FlvInfoWindow, LooksAsLaidOut) {
   for (const auto &p : panels) {
     auto *f = w->findChild<QFrame *>(QString::fromLatin1(p.name));
     ASSERT_NE(f, nullptr) << p.name;
-    EXPECT_EQ(f->geometry(), p.geometry) << p.name;
+    if (p.name == std::string("lblVideo") || p.name == std::string("lblAudio")) {
+      // As small as laid out, unless the font needs more for the word.
+      EXPECT_EQ(f->pos(), p.geometry.topLeft()) << p.name;
+      EXPECT_EQ(f->height(), 16) << p.name;
+      EXPECT_GE(f->width(), 27) << p.name;
+      EXPECT_GE(f->width(), f->fontMetrics().horizontalAdvance(p.name + 3) + 4) << p.name;
+      EXPECT_LE(f->width(), std::max(27, f->fontMetrics().horizontalAdvance(p.name + 3) + 8));
+    } else {
+      EXPECT_EQ(f->geometry(), p.geometry) << p.name;
+    }
   }
   // The section captions stand above the panels they overlap.
   EXPECT_EQ(w->childAt(12, 39), w->lblVideo);

@@ -273,6 +273,9 @@ TEST_F(SnapshotOfAPlayer, SavesThePictureWithoutTheBarAsBmpAndJpeg) {
     ASSERT_FALSE(saved.isNull()) << reader.errorString().toStdString();
     EXPECT_EQ(saved.size(), QSize(400, 300));
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), picture) << "one to one, lossless";
+    // The decoder's own picture, without the side bars and the control bar.
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
+              flash.engine().currentFrame().convertToFormat(QImage::Format_RGB32));
   }
   EXPECT_EQ(state.LastFileName, dir.filePath("shot.bmp"));
   EXPECT_EQ(state.FilterIndex, 1);

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# End to end, under a real X server with a window manager: Alt+Enter on a
+# playing file makes the picture cover the whole screen (no frame, no menu
+# bar, no playlist), Escape brings the window back where it was, and dragging
+# the playlist panel's size bar widens it up to a third of the window.
+# Usage: e2e_viewmodes.sh ORLANVIEW   (runs itself under xvfb-run)
+# With OV_E2E_SHOTS set to a directory, the screenshots are kept there.
+set -euo pipefail
+if [ -z "${DISPLAY:-}" ]; then
+  # 16:9, as the clip is: full screen, the picture fills the screen exactly.
+  exec xvfb-run -a -s "-screen 0 1280x720x24" "$0" "$@"
+fi
+. "$(dirname "$0")/e2e_common.sh"
+e2e_prepare "$1"
+SW=1280
+SH=720
+
+openbox >/dev/null 2>&1 &
+wm=$!
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; kill "$wm" 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 50); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+
+# A green clip with a red square moving across it: green anywhere on the
+# screen is the picture, and the square shows that it plays.
+ffmpeg -hide_banner -loglevel error -y \
+  -f lavfi -i "color=c=0x20c020:size=640x360:rate=25:duration=60" \
+  -f lavfi -i "color=c=red:size=40x40:rate=25:duration=60" \
+  -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=60" \
+  -filter_complex "[0][1]overlay=x='mod(t*160,600)':y=150" -c:a libmp3lame "$work/green.flv"
+
+shot() { # shot NAME [WINDOW]: a screenshot of the window, or of the whole screen
+  import -window "${2:-root}" "$work/$1.png" 2>/dev/null
+  [ -z "${OV_E2E_SHOTS:-}" ] || cp "$work/$1.png" "$OV_E2E_SHOTS/$1.png"
+}
+# The share of the picture's green in a region (WxH+X+Y) of a screenshot.
+green() {
+  convert "$work/$1.png" -crop "$2" +repage -fuzz 20% -fill black +opaque "rgb(30,190,30)" \
+    -fill white -opaque "rgb(30,190,30)" -colorspace gray -format "%[fx:round(mean*1000)]" info:
+}
+geometry() { xdotool getwindowgeometry --shell "$wid" | grep -E '^(X|Y|WIDTH|HEIGHT)=' | tr '\n' ' '; }
+
+e2e_start "$work/green.flv"
+moving=""
+for _ in $(seq 50); do
+  shot a "$wid"
+  sleep 0.2
+  shot b "$wid"
+  diff=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true)
+  if [ "${diff%%.*}" -gt 200 ] 2>/dev/null; then
+    moving=yes
+    break
+  fi
+done
+[ -n "$moving" ] || e2e_fail "the picture never moved (changed pixels: ${diff:-none})"
+before=$(geometry)
+shot windowed
+windowed=$(green windowed "${SW}x${SH}+0+0")
+# The window is far smaller than the screen: most of the screen is not the picture.
+[ "$windowed" -lt 500 ] || e2e_fail "windowed, the picture already covers $windowed/1000 of the screen"
+
+xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid"
+xdotool key alt+Return
+full=""
+for _ in $(seq 50); do
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  if [ "$X" = 0 ] && [ "$Y" = 0 ] && [ "$WIDTH" = "$SW" ] && [ "$HEIGHT" = "$SH" ]; then
+    full=yes
+    break
+  fi
+  sleep 0.1
+done
+[ -n "$full" ] || e2e_fail "Alt+Enter: the window is at $(geometry), not over the screen"
+sleep 1
+shot fullscreen
+# The control bar lies over the bottom of the picture for its first seconds;
+# above it, every edge of the screen is picture: no caption band, no menu
+# bar, no frame and no playlist panel.
+above=$((SH - 40))
+for region in "${SW}x70+0+0" "160x${above}+$((SW - 160))+0" "10x${above}+0+0" "${SW}x${above}+0+0"; do
+  g=$(green fullscreen "$region")
+  [ "$g" -ge 990 ] || e2e_fail "full screen: only $g/1000 of $region is the picture"
+done
+
+xdotool key Escape
+back=""
+for _ in $(seq 50); do
+  [ "$(geometry)" = "$before" ] && back=yes && break
+  sleep 0.1
+done
+[ -n "$back" ] || e2e_fail "Escape: the window is at $(geometry), was $before"
+sleep 0.5
+shot restored
+
+# The panel's left edge: the first column of the size bar's light border on
+# a row of the video area below the menu bar.
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+row=90
+edge() {
+  shot panel "$wid"
+  convert "$work/panel.png" -crop "${WIDTH}x1+0+$row" +repage txt:- |
+    grep -m1 -i '#E8FAFF' | cut -d, -f1 || true
+}
+e0=$(edge)
+[ -n "$e0" ] || e2e_fail "no size bar found on row $row"
+drag() { # drag DX: press on the bar, move in steps, release
+  xdotool mousemove --window "$wid" $((e0 + 3)) $row mousedown 1
+  local step=$(($1 / 5))
+  for _ in 1 2 3 4 5; do
+    xdotool mousemove_relative -- "$step" 0
+    sleep 0.05
+  done
+  xdotool mouseup 1
+  sleep 0.3
+}
+drag -30
+e1=$(edge)
+[ "$e1" = $((e0 - 30)) ] || e2e_fail "dragging the bar 30 to the left moved the edge from $e0 to $e1"
+e0=$e1
+drag -400
+e2=$(edge)
+panel=$((WIDTH - 5 - e2))
+[ "$panel" = $((WIDTH / 3)) ] || e2e_fail "dragged far left the panel is $panel wide, not $((WIDTH / 3))"
+shot dragged "$wid"
+
+xdotool key alt+x
+for _ in $(seq 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+wait "$pid" || e2e_fail "exit status $?"
+pid=""
+saved=$(od -An -tu4 -N4 "$work/vevuredu.dat" | tr -d ' ')
+[ "$saved" = "$panel" ] || e2e_fail "the settings file keeps width $saved, the panel was $panel"
+echo "full screen covered the screen, Escape restored $before, the panel stopped at $panel"
