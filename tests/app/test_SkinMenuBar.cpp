@@ -1,8 +1,11 @@
 #include "SkinMenuBar.h"
 
 #include "ActionList.h"
+#include "MainFormFixture.h"
 #include "SinImagePaint.h"
 #include "SinImgBtn.h"
+#include "SinPaintStor.h"
+#include "SkinFrame.h"
 #include "UserDialogs.h"
 #include "WebPages.h"
 
@@ -276,6 +279,89 @@ TEST_F(HelpPagesTest, SupportReportsAFailureToOpen) {
   EXPECT_EQ(dialogs.messages[0].icon, desktop::MessageIcon::Error);
   EXPECT_EQ(dialogs.messages[0].caption, desktop::ApplicationTitle());
   EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("未找到对应文件!"));
+}
+
+// ---------------------------------------------------------------- the window
+
+class SkinnedMainWindow : public MainFormTest {
+protected:
+  void SetUp() override {
+    MainFormTest::SetUp();
+    make();
+    form->MenuBar().PopupFunc = [this](QMenu *m, QPoint at) { popups.push_back({m, at}); };
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  }
+  std::vector<Popup> popups;
+};
+
+TEST_F(SkinnedMainWindow, IsFramelessWithTheMenuBarInsideTheFrame) {
+  EXPECT_TRUE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_EQ(form->size(), QSize(565, 423));
+  EXPECT_EQ(form->minimumSize(), QSize(550, 400));
+  EXPECT_EQ(form->MenuPanel->geometry(), QRect(5, 38, 555, 26));
+  EXPECT_EQ(form->MainFace->geometry(), QRect(5, 64, 555, 312));
+  EXPECT_EQ(form->SinClose->geometry(), QRect(540, 10, 19, 19));
+  EXPECT_EQ(form->SinMax->x(), 518);
+  EXPECT_EQ(form->SinMin->x(), 496);
+  EXPECT_EQ(form->SinLogo->geometry(), QRect(5, 5, 234, 27));
+  // The skin's pictures are in: the frame's store and the buttons have them.
+  EXPECT_FALSE(form->FStor->BackImage().isNull());
+  EXPECT_FALSE(form->SinFIle->ImageNormal().isNull());
+  EXPECT_FALSE(form->SinClose->ImageHot().isNull());
+  EXPECT_EQ(form->WmNCHitTest(QPoint(4, 4)), app::htTopLeft);
+  EXPECT_EQ(form->WmNCHitTest(QPoint(300, 20)), app::htCaption);
+}
+
+TEST_F(SkinnedMainWindow, AltKeysDropTheirMenusUnderTheirButtons) {
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  struct Row {
+    Qt::Key key;
+    QMenu *menu;
+    ov::TSinImgBtn *button;
+  };
+  const Row rows[] = {{Qt::Key_F, form->MenuPop1, form->SinFIle},
+                      {Qt::Key_V, form->MenuPop2, form->SinView},
+                      {Qt::Key_C, form->MenuPop3, form->SInControl},
+                      {Qt::Key_A, form->MenuPop4, form->SinFavourite},
+                      {Qt::Key_H, form->MenuPop5, form->SinHelp}};
+  for (const Row &r : rows) {
+    popups.clear();
+    QTest::keyClick(form.get(), r.key, Qt::AltModifier);
+    ASSERT_EQ(popups.size(), 1u) << r.menu->objectName().toStdString();
+    EXPECT_EQ(popups[0].menu, r.menu);
+    EXPECT_EQ(popups[0].at, r.button->mapToGlobal(QPoint(0, 19)));
+  }
+  // File's drop point on the window: the bar at (5, 38), the button at 10, 4.
+  EXPECT_EQ(TSkinMenuBar::DropPoint(form->SinFIle), form->mapToGlobal(QPoint(15, 61)));
+}
+
+TEST_F(SkinnedMainWindow, UpdateStaysDisabledAndTheWindowMenuFollowsTheWindow) {
+  EXPECT_FALSE(form->actUpdate->isEnabled());
+  EXPECT_FALSE(form->Restor1->isEnabled());
+  EXPECT_TRUE(form->MaximizeX1->isEnabled());
+  EXPECT_TRUE(form->MinimizeN1->isEnabled());
+  EXPECT_TRUE(form->CloseC1->isEnabled());
+  form->MaximizeX1->trigger();
+  EXPECT_TRUE(form->isMaximized());
+  EXPECT_TRUE(form->Restor1->isEnabled());
+  EXPECT_FALSE(form->MaximizeX1->isEnabled());
+  // The caption's double click restores; the menu follows.
+  QTest::mouseDClick(form.get(), Qt::LeftButton, {}, QPoint(300, 20));
+  EXPECT_FALSE(form->isMaximized());
+  EXPECT_FALSE(form->Restor1->isEnabled());
+  EXPECT_TRUE(form->MaximizeX1->isEnabled());
+}
+
+TEST_F(SkinnedMainWindow, SupportFailureIsReportedAndTheCloseButtonExits) {
+  desktop::SetUrlOpener([](const QString &) { return false; });
+  form->actSupportedForum->trigger();
+  desktop::SetUrlOpener(nullptr);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("未找到对应文件!"));
+  QTest::mouseClick(form->SinClose, Qt::LeftButton);
+  EXPECT_FALSE(form->isVisible());
 }
 
 } // namespace
