@@ -16,12 +16,17 @@ packages=(
   ffmpeg xvfb xauth xdotool x11-utils imagemagick
   # a small window manager for the end-to-end tests of moving, sizing and full screen
   openbox
+  # the desktop's association tools and checkers, and the Debian package
+  xdg-utils libglib2.0-bin desktop-file-utils appstream shared-mime-info dpkg-dev
   # fuzzing the FLV reader (clang's libFuzzer runtime)
   clang-14 libclang-rt-14-dev
   # peers the benchmarks compare against
   mediainfo mpv hyperfine time
   # Qt's platform plugins need these at run time
   libgl1 libegl1 libxkbcommon-x11-0 libxcb-cursor0 fonts-dejavu-core
+  # the menus' CJK face: the smallest Debian font (one 5 MB file) that covers
+  # the Simplified Chinese menu texts
+  fonts-wqy-microhei
 )
 
 missing=()

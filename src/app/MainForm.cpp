@@ -1,7 +1,9 @@
 #include "MainForm.h"
 
+#include "About.h"
 #include "AppPaths.h"
 #include "FLVLib.h"
+#include "FileAssociation.h"
 #include "FlvInfo.h"
 #include "History.h"
 #include "PathBytes.h"
@@ -131,6 +133,8 @@ void TfrmMain::BindHandlers() {
   ListControl->SetOnExecute([this](QObject *s) { ListControlExecute(s); });
   actFLVInfo->SetOnExecute([this](QObject *s) { actFLVInfoExecute(s); });
   ActThumbnail->SetOnExecute([this](QObject *s) { ActThumbnailExecute(s); });
+  actAssociateFlvFile->SetOnExecute([this](QObject *s) { actAssociateFlvFileExecute(s); });
+  actAbout->SetOnExecute([this](QObject *s) { actAboutExecute(s); });
   HistoryClick->SetOnExecute([this](QObject *s) { HistoryClickExecute(s); });
   actClearHistory->SetOnExecute([this](QObject *s) { actClearHistoryExecute(s); });
   SFormPaint->SetOnExecute([this](QObject *s) { SFormPaintExecute(s); });
@@ -139,6 +143,7 @@ void TfrmMain::BindHandlers() {
   for (TAction *key : {MFile, MView, MControl, MFavourites, MHelp, MenuClickAction})
     key->SetOnExecute([this](QObject *s) { MenuClickActionExecute(s); });
   SysMenuEx->SetOnExecute([this](QObject *s) { SysMenuExExecute(s); });
+  XPMenuPop->SetOnExecute([this](QObject *s) { XPMenuPopExecute(s); });
   actContent->SetOnExecute([this](QObject *s) { actContentExecute(s); });
   actSupportedForum->SetOnExecute([this](QObject *s) { actSupportedForumExecute(s); });
   FListClicks = {[this](QObject *s) { HistoryClick->Execute(s); },
@@ -225,6 +230,11 @@ void TfrmMain::CreateSkin() {
   AdjustClientRect();
 
   FWindowMenu = new app::TWindowMenu(this, Restor1, MaximizeX1);
+  app::StyleMenus({MenuPop1, MenuPop2, MenuPop3, MenuPop4, MenuPop5, ControlPop, PlayListPop});
+  // File and Favorites gain entries at run time; they are styled again as
+  // they drop.
+  for (QMenu *m : {MenuPop1, MenuPop4})
+    connect(m, &QMenu::aboutToShow, this, [this, m] { XPMenuPop->Execute(m); });
   FDialogSkin = ov::NewDefaultSkinDialog(this);
 }
 
@@ -237,6 +247,10 @@ void TfrmMain::SFormCreateExecute(QObject *) {
   FMoviePath = ExecutableDirectory() + QStringLiteral("ControlBar.swf");
   FFLVItem = std::make_unique<TFLVItem>();
   FPlayParam = std::make_unique<TPlayParam>();
+  CreationStep([this] {
+    FAssociated = shell::IsAssociated();
+    actAssociateFlvFile->SetChecked(FAssociated);
+  });
   if (!FCommandLineMedia.isEmpty())
     OpenMedia(FCommandLineMedia, true);
   else
@@ -351,6 +365,9 @@ void TfrmMain::MenuClickExecute(QObject *Sender) {
 }
 void TfrmMain::MenuClickActionExecute(QObject *Sender) {
   FMenuBar->MenuClickActionExecute(Sender);
+}
+void TfrmMain::XPMenuPopExecute(QObject *Sender) {
+  app::XPMenuPopExecute(Sender);
 }
 void TfrmMain::SysMenuExExecute(QObject *Sender) {
   FWindowMenu->SysMenuExExecute(Sender);
@@ -602,6 +619,19 @@ void TfrmMain::HistoryClickExecute(QObject *Sender) {
 
 void TfrmMain::actClearHistoryExecute(QObject *) {
   lists::actClearHistoryExecute(MenuPop1, HistoryFile());
+}
+
+// ---- The desktop ---------------------------------------------------------------
+
+void TfrmMain::actAssociateFlvFileExecute(QObject *) {
+  // A write that fails throws before the mark flips.
+  shell::SetAssociation(!actAssociateFlvFile->Checked());
+  FAssociated = !actAssociateFlvFile->Checked();
+  actAssociateFlvFile->SetChecked(FAssociated);
+}
+
+void TfrmMain::actAboutExecute(QObject *) {
+  shell::actAboutExecute(this);
 }
 
 // ---- Media information and snapshots -----------------------------------------

@@ -119,6 +119,10 @@ public:
   void actFLVInfoExecute(QObject *Sender);
   void ActThumbnailExecute(QObject *Sender);
 
+  // The desktop: the .flv association and About.
+  void actAssociateFlvFileExecute(QObject *Sender);
+  void actAboutExecute(QObject *Sender);
+
   // The skinned frame.
   void SFormPaintExecute(QObject *Sender);
   void PlaceCaptionButtons();
@@ -143,6 +147,7 @@ public:
   // The menu bar, the window menu and Help.
   void MenuClickExecute(QObject *Sender);
   void MenuClickActionExecute(QObject *Sender);
+  void XPMenuPopExecute(QObject *Sender);
   void SysMenuExExecute(QObject *Sender);
   void WMSysCommand(int Command);
   void actContentExecute(QObject *Sender);

@@ -5,6 +5,7 @@
 #include "SinImgBtn.h"
 #include "SkinFrame.h"
 #include "WebPages.h"
+#include "XPMenuStyle.h"
 
 #include <QAction>
 #include <QEvent>
@@ -146,6 +147,17 @@ bool TWindowMenu::eventFilter(QObject *Watched, QEvent *Event) {
   if (Watched == FWindow && Event->type() == QEvent::WindowStateChange)
     UpdateEntries();
   return QObject::eventFilter(Watched, Event);
+}
+
+void StyleMenus(std::initializer_list<QMenu *> Menus) {
+  for (QMenu *m : Menus)
+    if (m)
+      ov::ApplyMenuStyle(m);
+}
+
+void XPMenuPopExecute(QObject *Sender) {
+  if (auto *m = qobject_cast<QMenu *>(Sender))
+    ov::ApplyMenuStyle(m);
 }
 
 void actContentExecute() {

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 
 class QAction;
 class QMenu;
@@ -116,6 +117,13 @@ private:
   QAction *FRestore;
   QAction *FMaximize;
 };
+
+// The owner-drawn look of the window's popup menus (the window menu keeps
+// the desktop's own).
+void StyleMenus(std::initializer_list<QMenu *> Menus);
+// A menu is about to drop down: its items, those added since included, take
+// the look. Sender is the menu; anything else is left alone.
+void XPMenuPopExecute(QObject *Sender);
 
 // The Help commands' pages, on the one web host of the build.
 inline constexpr char16_t kHelpContentPath[] = u"/help/how-to-play-flv-files/";

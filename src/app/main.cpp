@@ -3,6 +3,7 @@
 #include "MainForm.h"
 #include "PathBytes.h"
 #include "SingleInstance.h"
+#include "Version.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,7 +11,15 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char *argv[]) {
+  // Answered before Qt starts, so it works without a display.
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("orlanview %s\n", desktop::VersionCString());
+    return 0;
+  }
   // The parameters as the program received them, before Qt takes its own
   // options out, and with their bytes kept.
   QStringList arguments;

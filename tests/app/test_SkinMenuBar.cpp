@@ -8,6 +8,7 @@
 #include "SkinFrame.h"
 #include "UserDialogs.h"
 #include "WebPages.h"
+#include "XPMenuStyle.h"
 
 #include <QMenu>
 #include <QTest>
@@ -311,6 +312,19 @@ TEST_F(SkinnedMainWindow, IsFramelessWithTheMenuBarInsideTheFrame) {
   EXPECT_FALSE(form->SinClose->ImageHot().isNull());
   EXPECT_EQ(form->WmNCHitTest(QPoint(4, 4)), app::htTopLeft);
   EXPECT_EQ(form->WmNCHitTest(QPoint(300, 20)), app::htCaption);
+}
+
+TEST_F(SkinnedMainWindow, PopupMenusAreOwnerDrawnButTheWindowMenu) {
+  for (QMenu *m : {form->MenuPop1, form->MenuPop2, form->MenuPop3, form->MenuPop4, form->MenuPop5,
+                   form->ControlPop, form->PlayListPop})
+    EXPECT_EQ(m->style(), ov::TXPMenuStyle::Instance()) << m->objectName().toStdString();
+  EXPECT_NE(form->SysPop->style(), ov::TXPMenuStyle::Instance());
+  // A sub-menu added to File at run time takes the look when File drops.
+  auto *sub = new QMenu(form->MenuPop1);
+  form->MenuPop1->addMenu(sub);
+  ASSERT_NE(sub->style(), ov::TXPMenuStyle::Instance());
+  emit form->MenuPop1->aboutToShow();
+  EXPECT_EQ(sub->style(), ov::TXPMenuStyle::Instance());
 }
 
 TEST_F(SkinnedMainWindow, AltKeysDropTheirMenusUnderTheirButtons) {
