@@ -11,8 +11,14 @@
 #include "SettingsFile.h"
 #include "ShockwaveEx.h"
 #include "SinImagePaint.h"
+#include "SinImgBtn.h"
+#include "SinPaintStor.h"
+#include "SkinDialog.h"
+#include "SkinFrame.h"
+#include "SkinMenuBar.h"
 #include "UiConstants.h"
 #include "UserDialogs.h"
+#include "WebPages.h"
 #include "uHFLMgr.h"
 #include "uIListControl.h"
 #include "uMediaLoad.h"
@@ -30,6 +36,7 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QShowEvent>
+#include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcApp, "ov.app")
 
@@ -100,6 +107,7 @@ TfrmMain::TfrmMain(const QString &commandLineMedia, QWidget *parent)
   BindHandlers();
   CreateComponents();
   app::BuildMainMenus(this, *this, *this);
+  CreateSkin();
   PlayListPanel->SetPopupMenu(PlayListPop);
   flashPlayer->setPopupMenu(ControlPop);
   SFormCreate->Execute(this);
@@ -130,13 +138,24 @@ void TfrmMain::BindHandlers() {
   actAbout->SetOnExecute([this](QObject *s) { actAboutExecute(s); });
   HistoryClick->SetOnExecute([this](QObject *s) { HistoryClickExecute(s); });
   actClearHistory->SetOnExecute([this](QObject *s) { actClearHistoryExecute(s); });
+  SFormPaint->SetOnExecute([this](QObject *s) { SFormPaintExecute(s); });
+  SFormMin->SetOnExecute([this](QObject *s) { SFormMinExecute(s); });
+  MenuClick->SetOnExecute([this](QObject *s) { MenuClickExecute(s); });
+  for (TAction *key : {MFile, MView, MControl, MFavourites, MHelp, MenuClickAction})
+    key->SetOnExecute([this](QObject *s) { MenuClickActionExecute(s); });
+  SysMenuEx->SetOnExecute([this](QObject *s) { SysMenuExExecute(s); });
+  XPMenuPop->SetOnExecute([this](QObject *s) { XPMenuPopExecute(s); });
+  actContent->SetOnExecute([this](QObject *s) { actContentExecute(s); });
+  actSupportedForum->SetOnExecute([this](QObject *s) { actSupportedForumExecute(s); });
   FListClicks = {[this](QObject *s) { HistoryClick->Execute(s); },
                  [this](QObject *s) { FavoriteClick->Execute(s); }};
 }
 
 void TfrmMain::CreateComponents() {
-  auto *outer = new QHBoxLayout(this);
+  // The menu bar joins above MainFace once the menus exist (CreateSkin).
+  auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
   MainFace = new QWidget(this);
   MainFace->setObjectName(QStringLiteral("MainFace"));
   outer->addWidget(MainFace);
@@ -181,6 +200,43 @@ void TfrmMain::CreateComponents() {
   Lv = PlayListPanel->Lv;
   PlayListPanel->OnItemDlbClick = [this](int index) { LvItemDlbClick(Lv, index); };
   FPlayList = &PlayListPanel->Paths();
+}
+
+void TfrmMain::CreateSkin() {
+  FStor = new ov::TSinPaintStor(this);
+  FStor->setObjectName(QStringLiteral("FStor"));
+  // The store cuts its picture by the insets in pixels of the picture, so it
+  // keeps the 1x picture whatever the screen.
+  FStor->setBackImage(app::LoadSkinPicture(QStringLiteral(":/skin/frame.png")));
+  FStor->setIL(5);
+  FStor->setIR(5);
+  FStor->setIT(38);
+  FStor->setIB(47);
+
+  FFrame = new app::TSkinFrame(this, FStor, SysPop);
+  FFrame->OnCloseClick = [this](QObject *s) { actExit->Execute(s); };
+  SinMin = FFrame->SinMin;
+  SinMax = FFrame->SinMax;
+  SinClose = FFrame->SinClose;
+  SinLogo = FFrame->SinLogo;
+
+  FMenuBar = new app::TSkinMenuBar(this, {MenuPop1, MenuPop2, MenuPop3, MenuPop4, MenuPop5});
+  MenuPanel = FMenuBar->MenuPanel;
+  SinFIle = FMenuBar->SinFIle;
+  SinView = FMenuBar->SinView;
+  SInControl = FMenuBar->SInControl;
+  SinFavourite = FMenuBar->SinFavourite;
+  SinHelp = FMenuBar->SinHelp;
+  static_cast<QBoxLayout *>(layout())->insertWidget(0, MenuPanel);
+  AdjustClientRect();
+
+  FWindowMenu = new app::TWindowMenu(this, Restor1, MaximizeX1);
+  app::StyleMenus({MenuPop1, MenuPop2, MenuPop3, MenuPop4, MenuPop5, ControlPop, PlayListPop});
+  // File and Favorites gain entries at run time; they are styled again as
+  // they drop.
+  for (QMenu *m : {MenuPop1, MenuPop4})
+    connect(m, &QMenu::aboutToShow, this, [this, m] { XPMenuPop->Execute(m); });
+  FDialogSkin = ov::NewDefaultSkinDialog(this);
 }
 
 bool TfrmMain::CreationStep(const std::function<void()> &Step) {
@@ -258,6 +314,76 @@ void TfrmMain::ConfigSaveExecute(QObject *) {
   WriteSettingsFile(SettingsFile(),
                     EncodeSettings(PlayListWidth(), actPlayList->Checked(),
                                    actAutoReplay->Checked(), actAlignTop->Checked()));
+}
+
+void TfrmMain::SFormPaintExecute(QObject *Sender) {
+  FFrame->SFormPaintExecute(Sender);
+}
+void TfrmMain::PlaceCaptionButtons() {
+  FFrame->PlaceCaptionButtons();
+}
+void TfrmMain::AdjustClientRect() {
+  FFrame->AdjustClientRect();
+}
+int TfrmMain::WmNCHitTest(QPoint WindowPos) const {
+  return FFrame->WmNCHitTest(WindowPos);
+}
+void TfrmMain::WMNCLBUTTONDBLCLK(int HitTest) {
+  FFrame->WMNCLBUTTONDBLCLK(app::THitTest(HitTest));
+}
+void TfrmMain::WMGetMinMaxInfo() {
+  FFrame->WMGetMinMaxInfo();
+}
+void TfrmMain::SFormMinExecute(QObject *Sender) {
+  FFrame->SFormMinExecute(Sender);
+}
+void TfrmMain::SinMaxClick(QObject *Sender) {
+  FFrame->SinMaxClick(Sender);
+}
+void TfrmMain::SinLogoClick(QObject *Sender) {
+  FFrame->SinLogoClick(Sender);
+}
+void TfrmMain::SinLogoDblClick(QObject *Sender) {
+  FFrame->SinLogoDblClick(Sender);
+}
+void TfrmMain::SinLogoMouseDown(QObject *Sender, Qt::MouseButton Button,
+                                Qt::KeyboardModifiers Shift, int X, int Y) {
+  FFrame->SinLogoMouseDown(Sender, Button, Shift, X, Y);
+}
+
+void TfrmMain::SkinDialog(QDialog *Dialog) {
+  FDialogSkin->SkinDialog(Dialog);
+}
+void TfrmMain::DialogPaint(QWidget *Dialog, QPainter &Canvas) {
+  FDialogSkin->DialogPaint(Dialog, Canvas);
+}
+void TfrmMain::DialogCloseClick(QObject *Sender) {
+  ov::TSkinDialog::DialogCloseClick(Sender);
+}
+
+void TfrmMain::MenuClickExecute(QObject *Sender) {
+  FMenuBar->MenuClickExecute(Sender);
+}
+void TfrmMain::MenuClickActionExecute(QObject *Sender) {
+  FMenuBar->MenuClickActionExecute(Sender);
+}
+void TfrmMain::XPMenuPopExecute(QObject *Sender) {
+  app::XPMenuPopExecute(Sender);
+}
+void TfrmMain::SysMenuExExecute(QObject *Sender) {
+  FWindowMenu->SysMenuExExecute(Sender);
+}
+void TfrmMain::WMSysCommand(int Command) {
+  FWindowMenu->WMSysCommand(Command);
+}
+void TfrmMain::actContentExecute(QObject *) {
+  app::actContentExecute();
+}
+void TfrmMain::actSupportedForumExecute(QObject *) {
+  app::actSupportedForumExecute(this);
+}
+void TfrmMain::ReportShellError(int Code) {
+  desktop::ReportShellError(this, Code);
 }
 
 void TfrmMain::actExitExecute(QObject *) {

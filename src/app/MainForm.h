@@ -4,6 +4,7 @@
 #include "MainActions.h"
 #include "Snapshot.h"
 
+#include <QPoint>
 #include <QStringList>
 #include <QWidget>
 
@@ -13,10 +14,20 @@ class TFLVItem;
 class TPlayParam;
 class TShockwaveFlashEx;
 class TPlayListPanel;
+class QDialog;
+class QPainter;
 namespace ov {
 class TImgPaintControl;
 class TIListBox;
+class TSinImgBtn;
+class TSinPaintStor;
+class TSkinDialog;
 } // namespace ov
+namespace app {
+class TSkinFrame;
+class TSkinMenuBar;
+class TWindowMenu;
+} // namespace app
 
 // The main window: its components, commands, menus and lifecycle. It wires;
 // each handler forwards to the unit that owns the behaviour. Handlers are
@@ -36,6 +47,13 @@ public:
   ov::TImgPaintControl *imgBackground = nullptr;
   TPlayListPanel *PlayListPanel = nullptr;
   ov::TIListBox *Lv = nullptr;
+  // The skin: the frame's store, the caption band and the menu bar.
+  ov::TSinPaintStor *FStor = nullptr;
+  ov::TSinImgBtn *SinMin = nullptr, *SinMax = nullptr, *SinClose = nullptr;
+  ov::TImgPaintControl *SinLogo = nullptr;
+  ov::TImgPaintControl *MenuPanel = nullptr;
+  ov::TSinImgBtn *SinFIle = nullptr, *SinView = nullptr, *SInControl = nullptr,
+                 *SinFavourite = nullptr, *SinHelp = nullptr;
 
   // Opening media.
   bool OpenMedia(const QString &Target, bool IsFile);
@@ -105,6 +123,38 @@ public:
   void actAssociateFlvFileExecute(QObject *Sender);
   void actAboutExecute(QObject *Sender);
 
+  // The skinned frame.
+  void SFormPaintExecute(QObject *Sender);
+  void PlaceCaptionButtons();
+  void AdjustClientRect();
+  int WmNCHitTest(QPoint WindowPos) const;
+  void WMNCLBUTTONDBLCLK(int HitTest);
+  void WMGetMinMaxInfo();
+  void SFormMinExecute(QObject *Sender);
+  void SinMaxClick(QObject *Sender);
+  void SinLogoClick(QObject *Sender);
+  void SinLogoDblClick(QObject *Sender);
+  void SinLogoMouseDown(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                        int Y);
+  app::TSkinFrame &Frame() const { return *FFrame; }
+
+  // The skinned dialogs: the helper the dialogs apply, and its steps.
+  const ov::TSkinDialog &DialogSkin() const { return *FDialogSkin; }
+  void SkinDialog(QDialog *Dialog);
+  void DialogPaint(QWidget *Dialog, QPainter &Canvas);
+  void DialogCloseClick(QObject *Sender);
+
+  // The menu bar, the window menu and Help.
+  void MenuClickExecute(QObject *Sender);
+  void MenuClickActionExecute(QObject *Sender);
+  void XPMenuPopExecute(QObject *Sender);
+  void SysMenuExExecute(QObject *Sender);
+  void WMSysCommand(int Command);
+  void actContentExecute(QObject *Sender);
+  void actSupportedForumExecute(QObject *Sender);
+  void ReportShellError(int Code);
+  app::TSkinMenuBar &MenuBar() const { return *FMenuBar; }
+
   // Media handed over by a second start of the program: opened as if given
   // on this one's command line, and the window comes to the front.
   void OpenHandedOverMedia(const QString &Media);
@@ -117,6 +167,8 @@ protected:
 private:
   void BindHandlers();
   void CreateComponents();
+  // The frame, the caption band and the menu bar; they need the menus.
+  void CreateSkin();
   // After files came in while nothing plays: the last row becomes current and plays.
   void PlayLastRowIfIdle();
   void AddFilesThenPlayIfIdle(const QStringList &Paths);
@@ -146,4 +198,9 @@ private:
   bool FHistoryUnreadable = false;
   bool FDestroyed = false;
   bool FReshowing = false;
+
+  app::TSkinFrame *FFrame = nullptr;
+  app::TSkinMenuBar *FMenuBar = nullptr;
+  app::TWindowMenu *FWindowMenu = nullptr;
+  ov::TSkinDialog *FDialogSkin = nullptr;
 };

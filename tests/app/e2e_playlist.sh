@@ -38,8 +38,9 @@ waitfor() { # name, then a test on r g b
 isred() { [ "$1" -gt 180 ] && [ "$2" -lt 80 ] && [ "$3" -lt 80 ]; }
 isblue() { [ "$1" -lt 80 ] && [ "$2" -lt 80 ] && [ "$3" -gt 180 ]; }
 
-# Double click on the first row of the playlist, on the right.
-xdotool mousemove --window "$wid" $((WIDTH - 68)) 12
+# Double click on the first row of the playlist, on the right, inside the
+# frame's side strip (5) and below the caption band (38) and the menu bar (26).
+xdotool mousemove --window "$wid" $((WIDTH - 5 - 68)) $((38 + 26 + 12))
 xdotool click --repeat 2 --delay 60 1
 waitfor red isred
 waitfor blue isblue
