@@ -53,18 +53,9 @@ std::vector<TFavoriteRow> ReadFavorites(const QString &FileName) {
 }
 
 void RebuildFavorites(const QString &FileName, const std::vector<TListEntry> &Rows) {
-  // What is replaced must have been a list: the dialog's rows came from it.
-  if (const std::optional<QByteArray> old = ReadListFile(FileName))
-    LoadProfileSettings(*old, FileName);
-  if (Rows.empty()) {
-    RemoveListFile(FileName);
-    return;
-  }
-  tXMLInfoMgr mgr(FileName, tXMLInfoMgr::TReplace{});
-  for (const TListEntry &row : Rows)
-    mgr.AddProfile(row.Path, row.Title, false);
-  mgr.Root()->SetMaxID(int(Rows.size()) - 1);
-  mgr.Save();
+  // Every row is kept, two with one path under two names too; the dialog's
+  // rows came from the file, so what is replaced must have been a list.
+  ReplaceListFile(FileName, Rows, false);
 }
 
 } // namespace lists

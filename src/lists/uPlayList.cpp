@@ -78,24 +78,9 @@ std::optional<std::vector<TPlayListEntry>> LoadPlayListFile(const QString &FileN
 }
 
 void SavePlayListFile(const QString &FileName, const std::vector<TPlayListEntry> &Rows) {
-  // Reading it first is the proof that what is replaced was a list: a file
-  // that failed to load shows as an empty playlist, which must not win.
-  if (const std::optional<QByteArray> old = ReadListFile(FileName))
-    LoadProfileSettings(*old, FileName);
-  if (Rows.empty()) {
-    RemoveListFile(FileName);
-    return;
-  }
-  tXMLInfoMgr mgr(FileName, tXMLInfoMgr::TReplace{});
-  QSet<QString> written;
-  for (const TPlayListEntry &row : Rows) {
-    if (written.contains(row.Path))
-      continue;
-    mgr.AddProfile(row.Path, row.Title, false);
-    written.insert(row.Path);
-  }
-  mgr.Root()->SetMaxID(int(Rows.size()) - 1);
-  mgr.Save();
+  // A file that failed to load shows as an empty playlist, which must not win:
+  // the rewrite refuses to replace what is not a list.
+  ReplaceListFile(FileName, Rows, true);
 }
 
 int NextPlayListIndex(int PlayIndex, int Count) {

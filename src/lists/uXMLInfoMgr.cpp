@@ -2,6 +2,8 @@
 
 #include "ListFileIO.h"
 
+#include <QSet>
+
 #include <limits>
 
 tXMLInfoMgr::tXMLInfoMgr(const QString &FileName) : FFileName(FileName) {
@@ -52,4 +54,24 @@ void tXMLInfoMgr::DeleteProfile(int Index) {
 
 void tXMLInfoMgr::Save() {
   lists::WriteListFile(FFileName, FRoot->XML());
+}
+
+void ReplaceListFile(const QString &FileName, const std::vector<lists::TListEntry> &Rows,
+                     bool SkipRepeatedPaths) {
+  if (const std::optional<QByteArray> old = lists::ReadListFile(FileName))
+    LoadProfileSettings(*old, FileName);
+  if (Rows.empty()) {
+    lists::RemoveListFile(FileName);
+    return;
+  }
+  tXMLInfoMgr mgr(FileName, tXMLInfoMgr::TReplace{});
+  QSet<QString> written;
+  for (const lists::TListEntry &row : Rows) {
+    if (SkipRepeatedPaths && written.contains(row.Path))
+      continue;
+    mgr.AddProfile(row.Path, row.Title, false);
+    written.insert(row.Path);
+  }
+  mgr.Root()->SetMaxID(int(Rows.size()) - 1);
+  mgr.Save();
 }

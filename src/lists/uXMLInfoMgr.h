@@ -12,6 +12,7 @@
 // Failures throw EListFileError (uHFLMgr.h): the text names the file and the
 // cause. Nothing that fails leaves a half-written or truncated list behind.
 
+#include "ListFiles.h"
 #include "uHFLMgr.h"
 
 #include <QString>
@@ -53,3 +54,11 @@ private:
   QString FFileName;
   IXMLProfileSettingsTypePtr FRoot;
 };
+
+// Rewrites a list file whole from rows, in order, with IDs 0, 1, ... and
+// "MaxID" the number of rows less one; no rows leaves no file. With
+// SkipRepeatedPaths a second row for a path already written is left out. A
+// file that is there but is not a list is never replaced: the rows given were
+// not read from it (throws EListFileError, the file as it was).
+void ReplaceListFile(const QString &FileName, const std::vector<lists::TListEntry> &Rows,
+                     bool SkipRepeatedPaths);
