@@ -17,6 +17,8 @@
 
 namespace media {
 
+struct Session;
+
 // Seconds on a monotonic time line. The engine's wall clock (used when there
 // is no sound device, and as the base of the audio clock) comes from here, so
 // a test can run a ten-second clip to its end in a fraction of a second.
@@ -148,6 +150,7 @@ signals:
   void endOfMedia(); // once per end, before any rewind the owner starts
 
 private:
+  friend struct Session;
   struct Impl;
   std::unique_ptr<Impl> d;
 };
