@@ -31,6 +31,7 @@ void Session::decodeLoop(bool isVideo) {
   AVCodecContext *ctx = isVideo ? vdec : adec;
   PacketQueue &q = isVideo ? vq : aq;
   const char *kind = isVideo ? "video" : "audio";
+  const unsigned self = isVideo ? kVideoThread : kAudioThread;
   AVFrame *frame = av_frame_alloc();
   int decSerial = -1;
   int failedSends = 0;  // in decSerial; the first is a warning, the rest debug
@@ -38,11 +39,11 @@ void Session::decodeLoop(bool isVideo) {
   std::unique_lock lk(m);
   while (!abort) {
     if (q.empty()) {
-      cv.wait(lk);
+      sleep(lk, self);
       continue;
     }
     QueuedPacket p = q.pop();
-    cv.notify_all();
+    notify();
     if (p.serial != serial) {
       av_packet_free(&p.pkt);
       continue;
@@ -75,10 +76,11 @@ void Session::decodeLoop(bool isVideo) {
     lk.lock();
     if (endMarker && decSerial == serial) {
       (isVideo ? videoFinished : audioFinished) = decSerial;
-      cv.notify_all();
+      notify();
     }
   }
   av_frame_free(&frame);
+  exited |= self;
 }
 
 // Lock held. A picture whose time is over before it is even queued is dropped
@@ -108,7 +110,7 @@ bool Session::deliverPicture(AVFrame *frame, int s, double &nextPts) {
     return false;
   }
   std::unique_lock lk(m);
-  cv.wait(lk, [&] { return abort || s != serial || frames.size() < kFrameRing; });
+  sleepUntil(lk, kVideoThread, [&] { return abort || s != serial || frames.size() < kFrameRing; });
   if (abort || s != serial) {
     av_frame_free(&ref);
     return false;
@@ -127,7 +129,7 @@ bool Session::deliverPicture(AVFrame *frame, int s, double &nextPts) {
     frames.back().duration = std::clamp(pts - frames.back().pts, 0.0, 1.0);
   frames.push_back({ref, pts, duration, s});
   ++decodedCount;
-  cv.notify_all();
+  notify();
   return true;
 }
 
@@ -146,14 +148,14 @@ bool Session::deliverSound(AVFrame *frame, int s, double &nextPts) {
   if (output && !resample(frame, chunk.data))
     return true;
   std::unique_lock lk(m);
-  cv.wait(lk, [&] { return abort || s != serial || chunkSec < kAudioAheadSec; });
+  sleepUntil(lk, kAudioThread, [&] { return abort || s != serial || chunkSec < kAudioAheadSec; });
   if (abort || s != serial)
     return false;
   chunkSec += duration;
   audioEnd = pts + duration;
   chunks.push_back(std::move(chunk));
   ++decodedCount;
-  cv.notify_all();
+  notify();
   return true;
 }
 

@@ -53,7 +53,7 @@ void requestSeek(Session &s, double t) {
   s.positionSec = t;
   s.syncClockRun();
   s.postPosition();
-  s.cv.notify_all();
+  s.notify();
 }
 
 } // namespace
@@ -145,7 +145,7 @@ void MediaPlayer::play() {
   s->run = Run::Playing;
   s->syncClockRun();
   s->updateState();
-  s->cv.notify_all();
+  s->notify();
 }
 
 void MediaPlayer::pause() {
@@ -158,7 +158,7 @@ void MediaPlayer::pause() {
   s->run = Run::Paused;
   s->syncClockRun();
   s->updateState();
-  s->cv.notify_all();
+  s->notify();
 }
 
 void MediaPlayer::stop() {
@@ -203,7 +203,7 @@ void MediaPlayer::setOutputSize(const QSize &size) {
     std::lock_guard lk(s->m);
     s->outputSize = size;
     s->rescale = true;
-    s->cv.notify_all();
+    s->notify();
   }
 }
 
@@ -244,6 +244,27 @@ int64_t MediaPlayer::droppedFrames() const {
     return 0;
   std::lock_guard lk(d->session->m);
   return d->session->droppedFrames;
+}
+
+MediaPlayer::SettleMark MediaPlayer::settleMark() const {
+  if (!d->session)
+    return {};
+  return {d->session->interruptPolls.load(), d->session->packetsRead.load()};
+}
+
+bool MediaPlayer::isSettled(const SettleMark &mark) const {
+  if (!d->session)
+    return true;
+  Session &s = *d->session;
+  if (s.pendingPosts.load() > 0)
+    return false;
+  std::lock_guard lk(s.m);
+  const bool waitsForData =
+      s.interruptPolls.load() >= mark.polls + 2 && s.packetsRead.load() == mark.packets;
+  if (!s.threadsStarted)
+    return s.run == Run::Failed || waitsForData;
+  const unsigned idle = s.asleep | s.exited | (s.reading && waitsForData ? kReadThread : 0u);
+  return (idle & s.live) == s.live;
 }
 
 QImage MediaPlayer::currentFrame() const {

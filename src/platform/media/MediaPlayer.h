@@ -140,6 +140,18 @@ public:
   // The newest picture at the output size; null before the first frame.
   QImage currentFrame() const;
 
+  // For tests that check that nothing (more) happens: isSettled(settleMark())
+  // turns true once nothing will change until a call or the clock moves on:
+  // every signal sent has arrived and every engine thread sleeps with nothing
+  // to do. A demuxer waiting for the network counts as idle once it has looked
+  // at the clock twice since the mark was taken without a packet coming in.
+  struct SettleMark {
+    uint64_t polls = 0;
+    uint64_t packets = 0;
+  };
+  SettleMark settleMark() const;
+  bool isSettled(const SettleMark &mark) const;
+
 signals:
   void opened(const media::MediaInfo &info);
   void failed(const QString &message); // a short text for the user; then Failed

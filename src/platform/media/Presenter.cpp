@@ -95,12 +95,12 @@ void Session::dropStale() {
   while (!frames.empty() && frames.front().serial != serial) {
     av_frame_free(&frames.front().frame);
     frames.pop_front();
-    cv.notify_all();
+    notify();
   }
   while (!chunks.empty() && chunks.front().serial != serial) {
     chunkSec -= chunks.front().duration;
     chunks.pop_front();
-    cv.notify_all();
+    notify();
   }
 }
 
@@ -134,7 +134,7 @@ bool Session::presentFirst(std::unique_lock<std::mutex> &lk) {
   if (vdec && !frames.empty()) {
     QueuedFrame f = frames.front();
     frames.pop_front();
-    cv.notify_all();
+    notify();
     const int s = serial;
     showFrame(lk, f);
     if (s != serial)
@@ -175,11 +175,11 @@ void Session::presentLoop() {
       evaluateBuffering();
     if (presentedSerial != serial) {
       if (!presentFirst(lk))
-        cv.wait(lk);
+        sleep(lk, kPresenterThread);
       continue;
     }
     if (!clockRunning()) {
-      cv.wait(lk);
+      sleep(lk, kPresenterThread);
       continue;
     }
 
@@ -195,13 +195,13 @@ void Session::presentLoop() {
           av_frame_free(&frames.front().frame);
           frames.pop_front();
           ++droppedFrames;
-          cv.notify_all();
+          notify();
           continue;
         }
         if (dec.action == FrameAction::Show) {
           QueuedFrame f = frames.front();
           frames.pop_front();
-          cv.notify_all();
+          notify();
           if (f.pts - master > kNoSyncThreshold)
             setClockTo(f.pts);
           showFrame(lk, f);
@@ -222,7 +222,7 @@ void Session::presentLoop() {
              chunks.front().pts + chunks.front().duration <= master + kFrameEarlyTolerance) {
         chunkSec -= chunks.front().duration;
         chunks.pop_front();
-        cv.notify_all();
+        notify();
       }
       if (!chunks.empty())
         wake = std::min(wake, chunks.front().pts + chunks.front().duration - master);
@@ -275,6 +275,7 @@ void Session::presentLoop() {
       cv.wait_for(lk, std::chrono::duration<double>(std::min(wake, kMaxRealWaitSec)));
     }
   }
+  exited |= kPresenterThread;
 }
 
 } // namespace media

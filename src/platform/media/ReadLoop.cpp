@@ -59,6 +59,7 @@ QString openErrorText(int err, bool stream) {
 // most apart while it waits for the network).
 int Session::interruptCallback(void *opaque) {
   auto *self = static_cast<Session *>(opaque);
+  ++self->interruptPolls;
   if (self->abort.load())
     return 1;
   if (self->opening.load() && self->clock->now() > self->openDeadline) {
@@ -148,7 +149,7 @@ void Session::startAudio(const AVCodecParameters *par) {
           qCWarning(lcMedia) << "the sound device went away; the wall clock takes over";
           std::lock_guard lk(s->m);
           s->audioMaster = false;
-          s->cv.notify_all();
+          s->notify();
         }
       });
   if (!out->start()) {
@@ -252,6 +253,7 @@ void Session::readLoop() {
   run = options.pauseAtFirstFrame ? Run::Paused : Run::Playing;
   buffering = isStream && options.bufferTimeSec > 0.0;
   threadsStarted = true;
+  live = kReadThread | kPresenterThread | (vdec ? kVideoThread : 0u) | (adec ? kAudioThread : 0u);
   qCDebug(lcMedia).noquote() << "opened" << target << "duration" << mi.durationMs << "ms video"
                              << mi.videoSize << "audio" << mi.hasAudio << "sound device"
                              << (output != nullptr);
@@ -290,16 +292,18 @@ void Session::readLoop() {
       }
       syncClockRun();
       updateState();
-      cv.notify_all();
+      notify();
       continue;
     }
     if (eof || queuesFull()) {
-      cv.wait(lk);
+      sleep(lk, kReadThread);
       continue;
     }
+    reading = true;
     lk.unlock();
     ret = av_read_frame(ic, pkt);
     lk.lock();
+    reading = false;
     if (abort)
       break;
     if (ret == AVERROR(EAGAIN))
@@ -319,7 +323,7 @@ void Session::readLoop() {
         vq.push(nullptr, serial, NAN);
       if (adec)
         aq.push(nullptr, serial, NAN);
-      cv.notify_all();
+      notify();
       continue;
     }
     PacketQueue *q = pkt->stream_index == videoIndex   ? &vq
@@ -336,9 +340,11 @@ void Session::readLoop() {
     AVPacket *owned = av_packet_alloc();
     av_packet_move_ref(owned, pkt);
     q->push(owned, serial, pts);
-    cv.notify_all();
+    ++packetsRead;
+    notify();
   }
   av_packet_free(&pkt);
+  exited |= kReadThread;
 }
 
 // Unlocked. Goes to the key frame at or before t (before the first key frame,
@@ -390,7 +396,7 @@ void Session::flushForSeek(double t) {
   setClockTo(t);
   syncClockRun();
   updateState();
-  cv.notify_all();
+  notify();
 }
 
 } // namespace media

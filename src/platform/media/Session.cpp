@@ -102,7 +102,7 @@ void Session::fail(const QString &message) {
   run = Run::Failed;
   post([message](MediaPlayer *o) { emit o->failed(message); });
   updateState();
-  cv.notify_all();
+  notify();
 }
 
 double Session::clampToDuration(double sec) const {
@@ -165,7 +165,7 @@ void Session::shutdown() {
   {
     std::lock_guard lk(m);
     joinAll = threadsStarted;
-    cv.notify_all();
+    notify();
   }
   if (!joinAll) {
     if (readThread.joinable())

@@ -109,6 +109,9 @@ private:
   size_t next_ = 0;
 };
 
+// One bit per engine thread, for Session::asleep.
+constexpr unsigned kReadThread = 1, kVideoThread = 2, kAudioThread = 4, kPresenterThread = 8;
+
 struct Session : std::enable_shared_from_this<Session> {
   ~Session();
 
@@ -144,6 +147,11 @@ struct Session : std::enable_shared_from_this<Session> {
   // a silent server is a stall, waited out.
   std::atomic<bool> opening{true};
   std::atomic<bool> openTimedOut{false};
+  // For MediaPlayer::isSettled: signals posted and not yet delivered, and how
+  // often the demuxer has asked the interrupt callback.
+  std::atomic<int> pendingPosts{0};
+  std::atomic<uint64_t> interruptPolls{0};
+  std::atomic<uint64_t> packetsRead{0};
 
   // ---- guarded by ownerMutex ----------------------------------------------
   std::mutex ownerMutex;
@@ -151,7 +159,13 @@ struct Session : std::enable_shared_from_this<Session> {
 
   // ---- guarded by m; every change is notified on cv -----------------------
   std::mutex m;
-  std::condition_variable cv;
+  std::condition_variable cv; // notified through notify() only
+  // The threads (one bit each) that sleep with nothing to do until notified,
+  // that have ended, and that were started.
+  unsigned asleep = 0;
+  unsigned exited = 0;
+  unsigned live = 0;
+  bool reading = false;           // the read thread is inside the demuxer
   AVFormatContext *fmt = nullptr; // set once opened; demuxed by the read thread only
   bool threadsStarted = false;
   Run run = Run::Opening;
@@ -213,6 +227,22 @@ struct Session : std::enable_shared_from_this<Session> {
 
   // ---- shared by every thread; lock held unless said (Session.cpp) --------
   template <class F> void post(F f);
+  // Every change of a field below m is announced here: it wakes every
+  // sleeper, which counts as busy until it finds nothing to do again.
+  void notify() {
+    asleep = 0;
+    cv.notify_all();
+  }
+  // A thread with nothing to do until notified.
+  void sleep(std::unique_lock<std::mutex> &lk, unsigned thread) {
+    asleep |= thread;
+    cv.wait(lk);
+    asleep &= ~thread;
+  }
+  template <class P> void sleepUntil(std::unique_lock<std::mutex> &lk, unsigned thread, P done) {
+    while (!done())
+      sleep(lk, thread);
+  }
   PlayState computeState() const;
   void updateState();
   void postPosition();
@@ -282,11 +312,13 @@ template <class F> void Session::post(F f) {
     return;
   auto self = shared_from_this();
   MediaPlayer *o = owner;
+  ++pendingPosts;
   QMetaObject::invokeMethod(
       o,
       [self, o, f = std::move(f)] {
         if (o->d->session == self)
           f(o);
+        --self->pendingPosts;
       },
       Qt::QueuedConnection);
 }

@@ -234,8 +234,8 @@ TEST(MediaPlayer, LateFramesAreDroppedNotQueued) {
   h.clock->setLimit(t0);
   h.player.play();
   h.clock->advance(2.0);
+  // Held at the limit, the clock can go no further than this.
   ASSERT_TRUE(h.waitUntil([&] { return h.player.positionMs() >= firstMs + 2000; }));
-  h.drain();
   EXPECT_EQ(h.player.positionMs(), firstMs + 2000);
   // About fifty pictures fell in the two seconds; most go unshown (a few,
   // four a second, still show the catching up), and playing goes on.
