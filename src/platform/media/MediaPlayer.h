@@ -35,6 +35,8 @@ public:
     (void)seconds;
     return false;
   }
+  // True while a test holds the clock: it will not move on by itself.
+  virtual bool held() { return false; }
 };
 
 std::shared_ptr<Clock> systemClock();
@@ -58,6 +60,7 @@ public:
         return true;
     }
   }
+  bool held() override { return t_.load() >= limit_.load(); }
   // Moves the clock on by hand (past any limit).
   void advance(double seconds) {
     if (seconds > 0.0)

@@ -267,13 +267,16 @@ void Session::presentLoop() {
       }
     }
 
-    if (needDecoder || wake == kInf) {
-      cv.wait_for(lk, std::chrono::duration<double>(kMaxRealWaitSec));
-    } else if (!(audioMaster && audio.fresh()) && clock->skip(wake)) {
-      // A test clock moved on by itself.
-    } else {
-      cv.wait_for(lk, std::chrono::duration<double>(std::min(wake, kMaxRealWaitSec)));
-    }
+    if (!needDecoder && wake != kInf && !(audioMaster && audio.fresh()) && clock->skip(wake))
+      continue; // a test clock moved on by itself
+    // On a clock a test holds, only waiting is left to do: the presenter
+    // counts as asleep for isSettled until it is woken.
+    const unsigned held = !needDecoder && clock->held() ? kPresenterThread : 0u;
+    asleep |= held;
+    cv.wait_for(lk, std::chrono::duration<double>(needDecoder || wake == kInf
+                                                      ? kMaxRealWaitSec
+                                                      : std::min(wake, kMaxRealWaitSec)));
+    asleep &= ~held;
   }
   exited |= kPresenterThread;
 }
