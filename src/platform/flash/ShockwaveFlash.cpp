@@ -21,7 +21,8 @@
 
 using flash::BarPart;
 
-Q_LOGGING_CATEGORY(lcFlash, "ov.flash")
+// Debug lines only when asked for (QT_LOGGING_RULES="ov.*.debug=true").
+Q_LOGGING_CATEGORY(lcFlash, "ov.flash", QtInfoMsg)
 
 namespace {
 

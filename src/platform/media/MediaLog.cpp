@@ -13,7 +13,8 @@ extern "C" {
 
 namespace media {
 
-Q_LOGGING_CATEGORY(lcMedia, "ov.media")
+// Debug lines only when asked for (QT_LOGGING_RULES="ov.*.debug=true").
+Q_LOGGING_CATEGORY(lcMedia, "ov.media", QtInfoMsg)
 
 namespace {
 
