@@ -63,7 +63,7 @@ class FfmpegLogLevels : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(FfmpegLogLevels, ReachOvMediaAtTheMatchingLevel) {
   media::MediaPlayer player; // routes FFmpeg's log
-  QLoggingCategory::setFilterRules(QStringLiteral("ov.media.*=true"));
+  QLoggingCategory::setFilterRules(QStringLiteral("ov.media.debug=true\nov.media.info=true"));
   const int oldLevel = av_log_get_level();
   av_log_set_level(AV_LOG_DEBUG);
   LogCapture log;
