@@ -43,7 +43,7 @@ void Session::decodeLoop(bool isVideo) {
       continue;
     }
     QueuedPacket p = q.pop();
-    notify();
+    notify(kReadThread); // room in the queue
     if (p.serial != serial) {
       av_packet_free(&p.pkt);
       continue;
@@ -129,7 +129,7 @@ bool Session::deliverPicture(AVFrame *frame, int s, double &nextPts) {
     frames.back().duration = std::clamp(pts - frames.back().pts, 0.0, 1.0);
   frames.push_back({ref, pts, duration, s});
   ++decodedCount;
-  notify();
+  notify(kPresenterThread);
   return true;
 }
 
@@ -155,7 +155,7 @@ bool Session::deliverSound(AVFrame *frame, int s, double &nextPts) {
   audioEnd = pts + duration;
   chunks.push_back(std::move(chunk));
   ++decodedCount;
-  notify();
+  notify(kPresenterThread);
   return true;
 }
 

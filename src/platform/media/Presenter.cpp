@@ -134,7 +134,7 @@ bool Session::presentFirst(std::unique_lock<std::mutex> &lk) {
   if (vdec && !frames.empty()) {
     QueuedFrame f = frames.front();
     frames.pop_front();
-    notify();
+    notify(kVideoThread); // room in the ring
     const int s = serial;
     showFrame(lk, f);
     if (s != serial)
@@ -195,13 +195,13 @@ void Session::presentLoop() {
           av_frame_free(&frames.front().frame);
           frames.pop_front();
           ++droppedFrames;
-          notify();
+          notify(kVideoThread);
           continue;
         }
         if (dec.action == FrameAction::Show) {
           QueuedFrame f = frames.front();
           frames.pop_front();
-          notify();
+          notify(kVideoThread);
           if (f.pts - master > kNoSyncThreshold)
             setClockTo(f.pts);
           showFrame(lk, f);
@@ -222,7 +222,7 @@ void Session::presentLoop() {
              chunks.front().pts + chunks.front().duration <= master + kFrameEarlyTolerance) {
         chunkSec -= chunks.front().duration;
         chunks.pop_front();
-        notify();
+        notify(kAudioThread);
       }
       if (!chunks.empty())
         wake = std::min(wake, chunks.front().pts + chunks.front().duration - master);
@@ -273,9 +273,10 @@ void Session::presentLoop() {
     // counts as asleep for isSettled until it is woken.
     const unsigned held = !needDecoder && clock->held() ? kPresenterThread : 0u;
     asleep |= held;
-    cv.wait_for(lk, std::chrono::duration<double>(needDecoder || wake == kInf
-                                                      ? kMaxRealWaitSec
-                                                      : std::min(wake, kMaxRealWaitSec)));
+    cvOf(kPresenterThread)
+        .wait_for(lk, std::chrono::duration<double>(needDecoder || wake == kInf
+                                                        ? kMaxRealWaitSec
+                                                        : std::min(wake, kMaxRealWaitSec)));
     asleep &= ~held;
   }
   exited |= kPresenterThread;

@@ -53,6 +53,21 @@ QString openErrorText(int err, bool stream) {
   return QStringLiteral("Cannot open the media: %1.").arg(ffmpegError(err));
 }
 
+// Decoding threads for a stream. Each one holds frames of its own and every
+// picture wakes them all: for the small pictures Flash Video mostly comes in,
+// one thread decodes a frame in a few milliseconds and more threads only add
+// task switches and a later first picture. Larger pictures get a thread per
+// kPixelsPerDecoderThread, up to what the machine has.
+constexpr int kPixelsPerDecoderThread = 640 * 480;
+
+int decoderThreads(const AVCodecParameters *par) {
+  if (par->codec_type != AVMEDIA_TYPE_VIDEO)
+    return 1;
+  const int64_t pixels = int64_t(std::max(par->width, 1)) * std::max(par->height, 1);
+  const int wanted = int((pixels + kPixelsPerDecoderThread - 1) / kPixelsPerDecoderThread);
+  return std::clamp(std::min(wanted, QThread::idealThreadCount()), 1, kMaxDecoderThreads);
+}
+
 } // namespace
 
 // Every blocking call of the demuxer asks this, often (a tenth of a second at
@@ -95,11 +110,7 @@ AVCodecContext *Session::openDecoder(int index) {
   if (ret >= 0) {
     ctx->pkt_timebase = fmt->streams[index]->time_base;
     AVDictionary *opts = nullptr;
-    // Each decoding thread holds frames of its own: past a few threads the
-    // first picture comes later and memory grows with nothing gained at the
-    // sizes Flash Video comes in.
-    const int threads = std::clamp(QThread::idealThreadCount(), 1, kMaxDecoderThreads);
-    av_dict_set_int(&opts, "threads", threads, 0);
+    av_dict_set_int(&opts, "threads", decoderThreads(par), 0);
     ret = avcodec_open2(ctx, codec, &opts);
     av_dict_free(&opts);
   }
@@ -341,7 +352,9 @@ void Session::readLoop() {
     av_packet_move_ref(owned, pkt);
     q->push(owned, serial, pts);
     ++packetsRead;
-    notify();
+    // The decoder of the stream; the presenter too while it buffers, since
+    // the packets are what it counts.
+    notify((q == &vq ? kVideoThread : kAudioThread) | (buffering ? kPresenterThread : 0u));
   }
   av_packet_free(&pkt);
   exited |= kReadThread;

@@ -26,6 +26,7 @@ extern "C" {
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -111,6 +112,7 @@ private:
 
 // One bit per engine thread, for Session::asleep.
 constexpr unsigned kReadThread = 1, kVideoThread = 2, kAudioThread = 4, kPresenterThread = 8;
+constexpr unsigned kAllThreads = 15;
 
 struct Session : std::enable_shared_from_this<Session> {
   ~Session();
@@ -157,9 +159,9 @@ struct Session : std::enable_shared_from_this<Session> {
   std::mutex ownerMutex;
   MediaPlayer *owner = nullptr; // null once closed
 
-  // ---- guarded by m; every change is notified on cv -----------------------
+  // ---- guarded by m; every change is announced through notify() ----------
   std::mutex m;
-  std::condition_variable cv; // notified through notify() only
+  std::condition_variable cvs[4]; // one per thread, in the order of the thread bits
   // The threads (one bit each) that sleep with nothing to do until notified,
   // that have ended, and that were started.
   unsigned asleep = 0;
@@ -227,16 +229,22 @@ struct Session : std::enable_shared_from_this<Session> {
 
   // ---- shared by every thread; lock held unless said (Session.cpp) --------
   template <class F> void post(F f);
-  // Every change of a field below m is announced here: it wakes every
-  // sleeper, which counts as busy until it finds nothing to do again.
-  void notify() {
-    asleep = 0;
-    cv.notify_all();
+  // Every change of a field below m is announced here. It wakes the threads
+  // named (all by default), each of which counts as busy until it finds
+  // nothing to do again. The hot paths of packets, pictures and sound wake
+  // only the one thread that waits for them: waking every thread for every
+  // packet is what a small video's playing costs most.
+  void notify(unsigned threads = kAllThreads) {
+    asleep &= ~threads;
+    for (unsigned i = 0; i < 4; ++i)
+      if (threads & (1u << i))
+        cvs[i].notify_all();
   }
+  std::condition_variable &cvOf(unsigned thread) { return cvs[std::countr_zero(thread)]; }
   // A thread with nothing to do until notified.
   void sleep(std::unique_lock<std::mutex> &lk, unsigned thread) {
     asleep |= thread;
-    cv.wait(lk);
+    cvOf(thread).wait(lk);
     asleep &= ~thread;
   }
   template <class P> void sleepUntil(std::unique_lock<std::mutex> &lk, unsigned thread, P done) {
