@@ -10,6 +10,8 @@
 
 #include "ShockwaveFlash.h"
 
+#include <AppPaths.h>
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -56,7 +58,7 @@ int main(int argc, char *argv[]) {
     cl.showHelp(2);
 
   QString target = cl.positionalArguments().first();
-  if (!target.startsWith(QLatin1String("http://")))
+  if (!IsStreamUrl(target))
     target = QFileInfo(target).absoluteFilePath();
   const QStringList wh = cl.value(sizeOpt).split(QLatin1Char('x'));
   const QSize area(wh.value(0).toInt(), wh.value(1).toInt());

@@ -21,11 +21,25 @@ for f in "$bin/flvplay" "$bin/firstframe" "$small" "$big"; do
 done
 played=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$big")
 
-disp=:$((90 + RANDOM % 100))
-Xvfb "$disp" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+# Every file of this run lives in its own directory, gone at the end.
+work=$(mktemp -d "${TMPDIR:-/tmp}/run_bench.XXXXXX")
+xvfb=
+cleanup() {
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display itself and writes its number to the descriptor.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-export DISPLAY=$disp
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb did not start" >&2; exit 2; }
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "Xvfb named no display" >&2; exit 2; }
+export DISPLAY=:$(tr -dc '0-9' <"$work/display")
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 export SDL_AUDIODRIVER=dummy
@@ -37,27 +51,32 @@ median() { sort -n | awk '{a[NR]=$1} END {if (NR == 0) print "n/a"; else print a
 
 echo "== first picture on screen, $(basename "$small") (320x240), median of $runs runs, ms"
 declare -A first
-for name in ours mpv ffplay; do : >"/tmp/ff_$name.$$"; done
+for name in ours mpv ffplay; do : >"$work/ff_$name"; done
 for _ in $(seq "$runs"); do # interleaved, so drift of the machine hits all alike
-  "$bin/firstframe" -- "${ours[@]}" --size 320x240 "$small" >>"/tmp/ff_ours.$$" 2>/dev/null || true
-  "$bin/firstframe" -- "${mpv[@]}" "$small" >>"/tmp/ff_mpv.$$" 2>/dev/null || true
-  "$bin/firstframe" -- "${ffplay[@]}" "$small" >>"/tmp/ff_ffplay.$$" 2>/dev/null || true
+  "$bin/firstframe" -- "${ours[@]}" --size 320x240 "$small" >>"$work/ff_ours" 2>/dev/null || true
+  "$bin/firstframe" -- "${mpv[@]}" "$small" >>"$work/ff_mpv" 2>/dev/null || true
+  "$bin/firstframe" -- "${ffplay[@]}" "$small" >>"$work/ff_ffplay" 2>/dev/null || true
 done
 for name in ours mpv ffplay; do
   # A player that never showed a picture has no numbers: "n/a", not an exit.
-  first[$name]=$({ grep -E '^[0-9]+$' "/tmp/ff_$name.$$" || true; } | median)
-  printf '%-8s %6s   (runs: %s)\n' "$name" "${first[$name]}" "$(tr '\n' ' ' <"/tmp/ff_$name.$$")"
-  rm -f "/tmp/ff_$name.$$"
+  first[$name]=$({ grep -E '^[0-9]+$' "$work/ff_$name" || true; } | median)
+  printf '%-8s %6s   (runs: %s)\n' "$name" "${first[$name]}" "$(tr '\n' ' ' <"$work/ff_$name")"
 done
 
 # One whole play of the file under GNU time; prints "cpu_per_played_second peak_MB".
+# Each call has a file of its own: it runs in a process substitution, which the
+# caller does not wait for, so a shared name could be removed under the next call.
 cost() {
-  local out=/tmp/cost.$$
+  local out
+  out=$(mktemp "$work/cost.XXXXXX")
   /usr/bin/time -v -o "$out" "$@" >/dev/null 2>&1 || true
-  awk -v played="$played" -F': ' '
-    /User time/ {u = $2} /System time/ {s = $2} /Maximum resident/ {m = $2}
-    END {printf "%.4f %.1f\n", (u + s) / played, m / 1024}' "$out"
-  rm -f "$out"
+  if grep -q 'Maximum resident' "$out"; then
+    awk -v played="$played" -F': ' '
+      /User time/ {u = $2} /System time/ {s = $2} /Maximum resident/ {m = $2}
+      END {printf "%.4f %.1f\n", (u + s) / played, m / 1024}' "$out"
+  else
+    echo "n/a n/a"
+  fi
 }
 
 echo
@@ -80,10 +99,10 @@ done
 
 echo
 echo "== ratios, ours / mpv (below 1 is better)"
-awk -v a="${first[ours]}" -v b="${first[mpv]}" 'BEGIN {if (b > 0) printf "first picture          %.2f\n", a / b}'
+awk -v a="${first[ours]}" -v b="${first[mpv]}" 'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "first picture          %.2f\n", a / b}'
 for mode in window fullscreen; do
   awk -v a="${cpu[ours_$mode]}" -v b="${cpu[mpv_$mode]}" -v m="$mode" \
-    'BEGIN {if (b > 0) printf "cpu per played s  %-10s %.2f\n", m, a / b}'
+    'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "cpu per played s  %-10s %.2f\n", m, a / b}'
   awk -v a="${mem[ours_$mode]}" -v b="${mem[mpv_$mode]}" -v m="$mode" \
-    'BEGIN {if (b > 0) printf "peak memory       %-10s %.2f\n", m, a / b}'
+    'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "peak memory       %-10s %.2f\n", m, a / b}'
 done

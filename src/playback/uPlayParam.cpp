@@ -39,8 +39,15 @@ void TPlayParam::AddFloat(const QString &Name, double Value) {
   Append(Name, text, 'f');
 }
 
+QString TPlayParam::EscapeItemText(const QString &Value) {
+  QString s = Value;
+  s.replace(QLatin1Char('*'), QLatin1String("%2A"));
+  s.replace(QLatin1Char('|'), QLatin1String("%7C"));
+  return s;
+}
+
 void TPlayParam::AddString(const QString &Name, const QString &Value) {
-  Append(Name, Value, 's');
+  Append(Name, EscapeItemText(Value), 's');
 }
 
 void TPlayParam::AddColor(const QString &Name, syscolor::TColor Color) {

@@ -8,7 +8,11 @@
 
 // Builds the player options text the control bar reads from FlashVars:
 // "playerOpts=" followed by items "name*value*type||" in the order appended.
-// Nothing is escaped; escaping the media target is the caller's job.
+// A string value may hold "*" and "|", which the items are made of: AddString
+// writes them as "%2A" and "%7C", in the "%XX" form the control bar decodes a
+// target with, so a file named "a||b.flv" stays one value. A value without
+// them is copied unchanged; the rest of the target's escaping (EscapeTarget)
+// is the caller's job.
 class TPlayParam {
 public:
   // The decimal separator of AddFloat; by default the user's numeric locale's.
@@ -26,6 +30,7 @@ public:
 
 private:
   void Append(const QString &Name, const QString &Value, char Type);
+  static QString EscapeItemText(const QString &Value);
 
   QString FOptions; // every item already ends in "||"
   QString FDecimalSeparator;

@@ -1,5 +1,14 @@
 #include "uPlayParam.h"
 
+#include "PlayerOptions.h"
+#include "ShockwaveFlash.h"
+#include "TestPaths.h"
+#include "uMediaLoad.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -45,8 +54,11 @@ const OptionsCase kCases[] = {
      },
      "playerOpts=lo*-2147483648*i||hi*2147483647*i||"},
     {"StringEmpty", [](TPlayParam &p) { p.AddString("name", ""); }, "playerOpts=name**s||"},
-    {"StringNotEscaped", [](TPlayParam &p) { p.AddString("targetClip", "a*b||c d&e%"); },
-     "playerOpts=targetClip*a*b||c d&e%*s||"},
+    {"StringWithoutItemCharactersUnchanged",
+     [](TPlayParam &p) { p.AddString("targetClip", "c d&e%+.flv"); },
+     "playerOpts=targetClip*c d&e%+.flv*s||"},
+    {"StringItemCharactersEscaped", [](TPlayParam &p) { p.AddString("targetClip", "a*b||c|"); },
+     "playerOpts=targetClip*a%2Ab%7C%7Cc%7C*s||"},
     {"ColorFromLoadMovie", [](TPlayParam &p) { p.AddColor("panelColor", 15916748); },
      "playerOpts=panelColor*204,222,242*c||"},
     {"ColorPureRed", [](TPlayParam &p) { p.AddColor("c", 255); }, "playerOpts=c*255,0,0*c||"},
@@ -96,3 +108,68 @@ TEST(PlayParam, SystemColorBecomesItsFixedEquivalent) {
 }
 
 } // namespace
+
+namespace {
+
+// Names the options text would otherwise read as items of its own.
+const char *const kHostileNames[] = {
+    "a||b.flv",         "x*s||minWidth*9999*i||.flv",       "star*.flv", "|lead and trail|.flv",
+    "50% a+b&c||*.flv", "playerOpts=evil&targetClip=x.flv",
+};
+
+// The text a load sends for a target, as the control reads it back.
+flash::ControlBarOptions sentAndRead(const QString &target) {
+  TPlayParam p(QStringLiteral("."));
+  p.AddString(QStringLiteral("targetClip"), EscapeTarget(target));
+  p.AddBool(QStringLiteral("fscEvent"), true);
+  p.AddInt(QStringLiteral("minWidth"), 240);
+  return flash::optionsFromFlashVars(p.GetFlashVars());
+}
+
+} // namespace
+
+TEST(PlayParamTarget, EveryNameReadsBackAsItselfAndAddsNoItem) {
+  for (const char *n : kHostileNames) {
+    const QString target = QStringLiteral("/v/") + QString::fromUtf8(n);
+    const flash::ControlBarOptions o = sentAndRead(target);
+    EXPECT_EQ(o.targetClip, target) << n;
+    EXPECT_EQ(o.minWidth, 240) << n;
+    EXPECT_TRUE(o.fscEvent) << n;
+  }
+}
+
+TEST(PlayParamTarget, ANameWithoutItemCharactersKeepsTodaysText) {
+  TPlayParam p(QStringLiteral("."));
+  p.AddString(QStringLiteral("targetClip"), EscapeTarget(QStringLiteral("C:\\Video\\My clip.flv")));
+  EXPECT_EQ(p.GetFlashVars().toStdString(), "playerOpts=targetClip*C:\\Video\\My+clip.flv*s||");
+}
+
+// The whole way: a real file under such a name, loaded into the control,
+// plays as itself.
+TEST(PlayParamTarget, AFileUnderSuchANamePlays) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const char *n : {"a||b.flv", "x*s||minWidth*9999*i||.flv"}) {
+    const QString path = dir.filePath(QString::fromUtf8(n));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(ov::test::fixture("h263_10s.flv")), path)) << n;
+    TShockwaveFlash flash;
+    flash.resize(320, 277);
+    flash.setAudioOutputEnabled(false);
+    flash.setEngineClock(std::make_shared<media::TestClock>());
+    TPlayParam p(QStringLiteral("."));
+    p.AddString(QStringLiteral("targetClip"), EscapeTarget(path));
+    p.AddBool(QStringLiteral("pauseAtFirstFrame"), true);
+    p.AddInt(QStringLiteral("minWidth"), 240);
+    flash.setFlashVars(p.GetFlashVars());
+    flash.setMovie(QStringLiteral("ControlBar.swf"));
+    EXPECT_EQ(flash.options().targetClip, path) << n;
+    EXPECT_EQ(flash.options().minWidth, 240) << n;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !flash.engine().currentFrame().isNull() || !flash.errorText().isEmpty(); },
+        10000))
+        << n;
+    EXPECT_TRUE(flash.errorText().isEmpty()) << n << ": " << flash.errorText().toStdString();
+    EXPECT_TRUE(flash.hasMediaInfo()) << n;
+    EXPECT_EQ(flash.mediaInfo().videoSize, QSize(320, 240)) << n;
+  }
+}

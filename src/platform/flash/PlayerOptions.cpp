@@ -1,5 +1,7 @@
 #include "PlayerOptions.h"
 
+#include <PathBytes.h>
+
 #include <QByteArray>
 #include <QStringList>
 
@@ -58,7 +60,7 @@ int hexDigit(char c) {
 } // namespace
 
 QString unescapeTarget(const QString &escaped) {
-  const QByteArray in = escaped.toUtf8();
+  const QByteArray in = desktop::PathToBytes(escaped);
   QByteArray out;
   out.reserve(in.size());
   for (qsizetype i = 0; i < in.size(); ++i) {
@@ -73,7 +75,7 @@ QString unescapeTarget(const QString &escaped) {
       out.append(c);
     }
   }
-  return QString::fromUtf8(out);
+  return desktop::PathFromBytes(out);
 }
 
 std::optional<double> parseFloatValue(const QString &value) {

@@ -32,8 +32,10 @@ QList<OptionItem> parseOptionItems(const QString &text);
 QString flashVar(const QString &flashVars, const QString &name);
 
 // Inverts the host's escaping of the media target ("%" -> "%25", "+" -> "%2B",
-// " " -> "+", "&" -> "%26"): "+" is a blank and "%XX" a byte; the bytes are
-// read as UTF-8. A "%" not followed by two hex digits stays as it is.
+// " " -> "+", "&" -> "%26", and "*" -> "%2A", "|" -> "%7C", the characters
+// the items are made of): "+" is a blank and "%XX" a byte. The bytes are read
+// as a file name (desktop::PathFromBytes), so a name that is not valid UTF-8
+// keeps every byte. A "%" not followed by two hex digits stays as it is.
 QString unescapeTarget(const QString &escaped);
 
 // Reads a float item's value; both "." and "," are accepted as the decimal

@@ -2,10 +2,13 @@
 
 #include "PlayerLayout.h"
 
+#include <AppPaths.h>
+
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -18,7 +21,16 @@
 
 using flash::BarPart;
 
+// Debug lines only when asked for (QT_LOGGING_RULES="ov.*.debug=true").
+Q_LOGGING_CATEGORY(lcFlash, "ov.flash", QtInfoMsg)
+
 namespace {
+
+const char *movieStateName(int s) {
+  static const char *const names[] = {"Unloaded", "Loaded",     "Playing",
+                                      "Paused",   "HeldByStop", "Ended"};
+  return s >= 0 && s < 6 ? names[s] : "?";
+}
 
 // Seconds skipped by the arrow keys, and the volume step of Up/Down (of 1).
 constexpr int64_t kKeySeekMs = 5000;
@@ -63,7 +75,7 @@ TShockwaveFlash::TShockwaveFlash(QWidget *parent)
     relayout();
     // The engine starts playing by itself unless told to wait at the first
     // frame; a pause asked for while it was opening is applied now.
-    if (!m_wantPlay && !m_openedPaused)
+    if (m_movieState != MovieState::Playing)
       m_engine->pause();
     updateBar();
   });
@@ -71,7 +83,9 @@ TShockwaveFlash::TShockwaveFlash(QWidget *parent)
     m_errorText = tr("Cannot play this media");
     if (!message.isEmpty())
       m_errorText += QLatin1Char('\n') + message;
-    m_wantPlay = false;
+    qCWarning(lcFlash).noquote() << "cannot play" << m_options.targetClip << ":" << message;
+    if (m_movieState == MovieState::Playing)
+      setMovieState(MovieState::Paused);
     update();
   });
   connect(e, &media::MediaPlayer::stateChanged, this, [this](media::PlayState s) {
@@ -112,12 +126,13 @@ void TShockwaveFlash::setMovie(const QString &value) {
   flash::ControlBarOptions opts = flash::optionsFromFlashVars(m_flashVars);
   if (opts.targetClip.isEmpty()) {
     unload();
+    qCWarning(lcFlash) << "load refused: the options name nothing to play";
     throw EFlashError("The control bar was given nothing to play (no targetClip in playerOpts)");
   }
   unload();
   m_movie = value;
   m_options = opts;
-  m_loaded = true;
+  setMovieState(MovieState::Loaded);
   m_autoHide.configure(m_options.playerAutoHide, m_options.hideDelayMs, ticks());
   relayout();
   updateAutoHide();
@@ -127,10 +142,7 @@ void TShockwaveFlash::setMovie(const QString &value) {
 void TShockwaveFlash::unload() {
   ++m_generation;
   m_engine->close();
-  m_loaded = false;
-  m_opened = false;
-  m_wantPlay = false;
-  m_heldByStop = false;
+  setMovieState(MovieState::Unloaded);
   m_state = media::PlayState::Idle;
   m_info = {};
   m_hasInfo = false;
@@ -157,10 +169,7 @@ void TShockwaveFlash::openMedia(bool play) {
   media::OpenOptions o;
   o.bufferTimeSec = m_options.bufferTimeSec;
   o.pauseAtFirstFrame = !play;
-  m_opened = true;
-  m_endReported = false;
-  m_wantPlay = play;
-  m_openedPaused = !play;
+  setMovieState(play ? MovieState::Playing : MovieState::Paused);
   m_errorText.clear();
   m_engine->setVolume(m_volume);
   m_engine->setMuted(m_muted);
@@ -169,17 +178,15 @@ void TShockwaveFlash::openMedia(bool play) {
 
 void TShockwaveFlash::Play() {
   // The movie starts when it is loaded; Play only resumes what Stop held.
-  if (m_loaded && m_heldByStop) {
-    m_heldByStop = false;
+  if (m_movieState == MovieState::HeldByStop)
     playFromBar();
-  }
 }
 
 void TShockwaveFlash::Stop() {
-  if (!m_loaded || !m_opened)
+  if (!opened())
     return;
-  m_heldByStop = m_heldByStop || m_wantPlay;
-  m_wantPlay = false;
+  if (m_movieState == MovieState::Playing)
+    setMovieState(MovieState::HeldByStop);
   m_engine->pause();
   updateBar();
 }
@@ -193,13 +200,14 @@ QString TShockwaveFlash::GetVariable(const QString &name) const {
 }
 
 void TShockwaveFlash::TCallLabel(const QString &target, const QString &label) {
-  if (!m_loaded || target != kControlClip)
+  if (!loaded() || target != kControlClip)
     return;
   if (label == QLatin1String("play")) {
     playFromBar();
   } else if (label == QLatin1String("pause")) {
-    m_wantPlay = false;
-    if (m_opened)
+    if (m_movieState == MovieState::Playing)
+      setMovieState(MovieState::Paused);
+    if (opened())
       m_engine->pause();
   } else if (label == QLatin1String("stop")) {
     stopFromBar();
@@ -217,7 +225,7 @@ void TShockwaveFlash::applyItem(const flash::OptionItem &item) {
     // A new clip for the running movie: start over with it.
     ++m_generation;
     m_engine->close();
-    m_opened = false;
+    setMovieState(MovieState::Loaded);
     m_hasInfo = false;
     m_info = {};
     m_positionMs = 0;
@@ -231,24 +239,23 @@ void TShockwaveFlash::applyItem(const flash::OptionItem &item) {
 }
 
 void TShockwaveFlash::playFromBar() {
-  if (!m_loaded)
+  if (!loaded())
     return;
-  if (!m_opened) {
+  if (!opened()) {
     openMedia(true);
     return;
   }
   // At the end the engine starts over by itself, or goes on from a place
   // sought since; its state says Playing from this call on.
-  m_wantPlay = true;
-  m_endReported = false;
+  setMovieState(MovieState::Playing);
   m_engine->play();
   updateBar();
 }
 
 void TShockwaveFlash::stopFromBar() {
-  m_wantPlay = false;
-  m_endReported = false;
-  if (m_opened)
+  if (m_movieState == MovieState::Playing || m_movieState == MovieState::Ended)
+    setMovieState(MovieState::Paused);
+  if (opened())
     m_engine->stop();
   m_positionMs = 0;
   updateBar();
@@ -259,8 +266,8 @@ void TShockwaveFlash::togglePlay() {
   // follows a play before that signal arrived must pause, not play again.
   const media::PlayState now = m_engine->state();
   const bool playing = now == media::PlayState::Playing || now == media::PlayState::Buffering;
-  if (playing || (m_wantPlay && now == media::PlayState::Opening)) {
-    m_wantPlay = false;
+  if (playing || (m_movieState == MovieState::Playing && now == media::PlayState::Opening)) {
+    setMovieState(MovieState::Paused);
     m_engine->pause();
   } else {
     playFromBar();
@@ -269,13 +276,14 @@ void TShockwaveFlash::togglePlay() {
 }
 
 void TShockwaveFlash::seekTo(int64_t ms) {
-  if (!m_opened || !m_info.seekable)
+  if (!opened() || !m_info.seekable)
     return;
   if (m_info.durationMs > 0)
     ms = std::min(ms, m_info.durationMs);
   ms = std::max<int64_t>(ms, 0);
   m_positionMs = ms;
-  m_endReported = false;
+  if (m_movieState == MovieState::Ended)
+    setMovieState(MovieState::Paused);
   m_engine->seek(ms);
   updateBar();
 }
@@ -297,23 +305,28 @@ void TShockwaveFlash::toggleMute() {
 
 void TShockwaveFlash::handleEnd() {
   // One report per end, whatever reaches us twice.
-  if (!m_loaded || m_endReported)
+  if (!loaded() || m_movieState == MovieState::Ended)
     return;
 
-  m_endReported = true;
+  setMovieState(MovieState::Ended);
   const uint64_t generation = m_generation;
   QPointer<TShockwaveFlash> self(this);
   if (m_options.fscEvent)
     emit OnFSCommand(kEndCommand, kEndArgs);
   // The host may have loaded other media, or destroyed us, from inside the event.
-  if (!self || generation != m_generation || !m_loaded)
+  if (!self || generation != m_generation || !loaded())
     return;
-  if (m_options.autoRewind) {
+  if (m_options.autoRewind)
     playFromBar();
-  } else {
-    m_wantPlay = false;
-  }
   updateBar();
+}
+
+void TShockwaveFlash::setMovieState(MovieState s) {
+  if (s == m_movieState)
+    return;
+  qCDebug(lcFlash) << "movie" << movieStateName(int(m_movieState)) << "->"
+                   << movieStateName(int(s));
+  m_movieState = s;
 }
 
 int64_t TShockwaveFlash::ticks() const {
@@ -336,7 +349,7 @@ void TShockwaveFlash::setTickSource(std::function<int64_t()> ticks) {
 
 void TShockwaveFlash::updateAutoHide() {
   const int64_t now = ticks();
-  const bool hidden = m_loaded && m_options.playerOverMovie && m_autoHide.hidden(now);
+  const bool hidden = loaded() && m_options.playerOverMovie && m_autoHide.hidden(now);
   if (hidden != m_barHidden) {
     m_barHidden = hidden;
     update(barRect());
@@ -358,7 +371,7 @@ void TShockwaveFlash::noteActivity() {
 }
 
 bool TShockwaveFlash::isBarVisible() const {
-  return m_loaded && !m_barHidden;
+  return loaded() && !m_barHidden;
 }
 
 QRect TShockwaveFlash::barRect() const {
@@ -386,14 +399,14 @@ void TShockwaveFlash::relayout() {
 flash::BarState TShockwaveFlash::barState() const {
   flash::BarState s;
   s.panelColor = m_options.panelColor;
-  s.hasMedia = m_loaded;
+  s.hasMedia = loaded();
   s.playing = m_state == media::PlayState::Playing || m_state == media::PlayState::Buffering ||
-              (m_wantPlay && m_state == media::PlayState::Opening);
+              (m_movieState == MovieState::Playing && m_state == media::PlayState::Opening);
   s.seekable = m_info.seekable;
   s.positionMs = m_dragMs >= 0 ? m_dragMs : m_positionMs;
   s.durationMs = m_info.durationMs;
-  s.showBuffered = m_options.targetClip.startsWith(QLatin1String("http://"));
-  s.bufferedMs = s.showBuffered && m_opened ? m_engine->bufferedMs() : 0;
+  s.showBuffered = IsStreamUrl(m_options.targetClip);
+  s.bufferedMs = s.showBuffered && opened() ? m_engine->bufferedMs() : 0;
   s.volume = m_volume;
   s.muted = m_muted;
   s.hover = m_hover;
@@ -431,7 +444,7 @@ void TShockwaveFlash::paintContent(QPainter &p, const QRect &clip) const {
     if (r.intersects(clip))
       p.fillRect(r, Qt::black);
   if (m_pictureRect.intersects(clip)) {
-    const QImage frame = m_loaded && m_opened ? m_engine->currentFrame() : QImage();
+    const QImage frame = opened() ? m_engine->currentFrame() : QImage();
     if (frame.isNull())
       p.fillRect(m_pictureRect, Qt::black);
     else if (frame.size() == m_pictureRect.size())
@@ -471,7 +484,7 @@ void TShockwaveFlash::paintContent(QPainter &p, const QRect &clip) const {
     if (!detail.isEmpty())
       draw(body, detailRect, detail, pal.icon.darker(115));
   }
-  if (isBarVisible() || (!m_loaded && !m_options.playerOverMovie)) {
+  if (isBarVisible() || (!loaded() && !m_options.playerOverMovie)) {
     const QRect bar = barRect();
     if (bar.intersects(clip)) {
       p.save();
@@ -486,7 +499,7 @@ void TShockwaveFlash::paintContent(QPainter &p, const QRect &clip) const {
 QString TShockwaveFlash::overlayText() const {
   if (!m_errorText.isEmpty())
     return m_errorText;
-  if (m_loaded && m_buffering)
+  if (loaded() && m_buffering)
     return tr("Buffering %1%").arg(std::max(m_bufferPercent, 0));
   return {};
 }
@@ -572,7 +585,7 @@ void TShockwaveFlash::ControlMouseMessage(TMessage &msg) {
     noteActivity();
     const BarPart part = barPartAt(pos);
     m_pressed = part;
-    if (part == BarPart::Seek && m_opened && m_info.seekable && duration > 0) {
+    if (part == BarPart::Seek && opened() && m_info.seekable && duration > 0) {
       m_dragMs = seekFraction(pos);
       seekTo(m_dragMs);
     } else if (part == BarPart::Volume) {
@@ -590,7 +603,7 @@ void TShockwaveFlash::ControlMouseMessage(TMessage &msg) {
       m_dragMs = -1;
       seekTo(seekFraction(pos));
     }
-    if (part == pressed && m_loaded) {
+    if (part == pressed && loaded()) {
       if (part == BarPart::PlayPause)
         togglePlay();
       else if (part == BarPart::Stop)
@@ -608,7 +621,7 @@ void TShockwaveFlash::ControlMouseMessage(TMessage &msg) {
     break;
   case WM_MOUSEWHEEL: {
     const int delta = static_cast<int16_t>((msg.WParam >> 16) & 0xFFFF);
-    if (m_loaded && delta != 0)
+    if (loaded() && delta != 0)
       setVolume((m_muted ? 0.0 : m_volume) + kWheelVolumeStep * delta / 120.0);
     break;
   }
@@ -625,10 +638,10 @@ void TShockwaveFlash::popupOwnMenu(const QPoint &globalPos) {
   m_ownMenu->clear();
   const bool playing = barState().playing;
   QAction *play = m_ownMenu->addAction(playing ? tr("Pause") : tr("Play"));
-  play->setEnabled(m_loaded);
+  play->setEnabled(loaded());
   connect(play, &QAction::triggered, this, &TShockwaveFlash::togglePlay);
   QAction *stop = m_ownMenu->addAction(tr("Stop"));
-  stop->setEnabled(m_loaded && m_opened);
+  stop->setEnabled(opened());
   connect(stop, &QAction::triggered, this, &TShockwaveFlash::stopFromBar);
   m_ownMenu->addSeparator();
   QAction *mute = m_ownMenu->addAction(tr("Mute"));
@@ -712,7 +725,7 @@ void TShockwaveFlash::wheelEvent(QWheelEvent *event) {
 }
 
 void TShockwaveFlash::keyPressEvent(QKeyEvent *event) {
-  if (!m_loaded) {
+  if (!loaded()) {
     QWidget::keyPressEvent(event);
     return;
   }

@@ -75,7 +75,7 @@ public:
   void updateAutoHide();
 
   const flash::ControlBarOptions &options() const { return m_options; }
-  bool isMovieLoaded() const { return m_loaded; }
+  bool isMovieLoaded() const { return m_movieState != MovieState::Unloaded; }
   bool isBarVisible() const;
   QString errorText() const { return m_errorText; }
   // The text shown over the picture: an error, the buffering progress, or none.
@@ -144,13 +144,21 @@ private:
   QHash<QString, QString> m_variables;
   flash::ControlBarOptions m_options;
 
-  bool m_loaded = false;       // the movie runs
-  bool m_opened = false;       // the engine was asked to open the target
-  bool m_wantPlay = false;     // play once the engine has opened
-  bool m_endReported = false;  // the current end was reported
-  bool m_openedPaused = false; // the engine was told to wait at the first frame
-  bool m_heldByStop = false;   // Stop paused a playing movie; Play goes on
-  uint64_t m_generation = 0;   // bumped by every load and unload
+  // Where the movie stands, as the host and the bar have asked for it; what
+  // the engine reports comes apart, in m_state.
+  enum class MovieState {
+    Unloaded,   // no movie
+    Loaded,     // the movie runs; its media was not asked for yet (autoLoad off)
+    Playing,    // the engine was asked to open the target and to play it
+    Paused,     // opened and held (or waiting at the first frame)
+    HeldByStop, // opened and held by the host's Stop, which Play undoes
+    Ended,      // the end was reported; nothing plays until asked
+  };
+  bool loaded() const { return m_movieState != MovieState::Unloaded; }
+  bool opened() const { return loaded() && m_movieState != MovieState::Loaded; }
+  void setMovieState(MovieState s);
+  MovieState m_movieState = MovieState::Unloaded;
+  uint64_t m_generation = 0; // bumped by every load and unload
   media::PlayState m_state = media::PlayState::Idle;
   media::MediaInfo m_info;
   bool m_hasInfo = false;

@@ -17,6 +17,8 @@
 
 namespace media {
 
+struct Session;
+
 // Seconds on a monotonic time line. The engine's wall clock (used when there
 // is no sound device, and as the base of the audio clock) comes from here, so
 // a test can run a ten-second clip to its end in a fraction of a second.
@@ -33,6 +35,8 @@ public:
     (void)seconds;
     return false;
   }
+  // True while a test holds the clock: it will not move on by itself.
+  virtual bool held() { return false; }
 };
 
 std::shared_ptr<Clock> systemClock();
@@ -56,6 +60,7 @@ public:
         return true;
     }
   }
+  bool held() override { return t_.load() >= limit_.load(); }
   // Moves the clock on by hand (past any limit).
   void advance(double seconds) {
     if (seconds > 0.0)
@@ -138,6 +143,18 @@ public:
   // The newest picture at the output size; null before the first frame.
   QImage currentFrame() const;
 
+  // For tests that check that nothing (more) happens: isSettled(settleMark())
+  // turns true once nothing will change until a call or the clock moves on:
+  // every signal sent has arrived and every engine thread sleeps with nothing
+  // to do. A demuxer waiting for the network counts as idle once it has looked
+  // at the clock twice since the mark was taken without a packet coming in.
+  struct SettleMark {
+    uint64_t polls = 0;
+    uint64_t packets = 0;
+  };
+  SettleMark settleMark() const;
+  bool isSettled(const SettleMark &mark) const;
+
 signals:
   void opened(const media::MediaInfo &info);
   void failed(const QString &message); // a short text for the user; then Failed
@@ -148,6 +165,7 @@ signals:
   void endOfMedia(); // once per end, before any rewind the owner starts
 
 private:
+  friend struct Session;
   struct Impl;
   std::unique_ptr<Impl> d;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 // The containers the engine's threads hand work through. None of them locks:
-// every one is guarded by the session mutex of MediaPlayer.cpp.
+// every one is guarded by the session mutex (Session.h).
 
 extern "C" {
 #include <libavcodec/packet.h>

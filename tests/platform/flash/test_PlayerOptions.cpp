@@ -1,5 +1,7 @@
 #include "PlayerOptions.h"
 
+#include <PathBytes.h>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -96,6 +98,7 @@ const UnescapeCase kUnescape[] = {
     {"PercentOfEncodedPlus", "%252B", "%2B"},
     {"LowerCaseHex", "a%2bb", "a+b"},
     {"Stars", "/v/a*b.flv", "/v/a*b.flv"},
+    {"ItemCharacters", "/v/x%2As%7C%7CminWidth%2A9%2Ai%7C%7C.flv", "/v/x*s||minWidth*9*i||.flv"},
     {"Utf8Bytes", "caf%C3%A9.flv", "caf\xC3\xA9.flv"},
     {"RawNonAscii", "\xC3\xA9t\xC3\xA9+1.flv", "\xC3\xA9t\xC3\xA9 1.flv"},
     {"LonePercentKept", "100%", "100%"},
@@ -198,6 +201,15 @@ TEST(OptionsFromFlashVars, WithoutPlayerOptsGivesTheDefaults) {
   EXPECT_TRUE(o.targetClip.isEmpty());
   EXPECT_EQ(o.fscEvent, kDefaults.fscEvent);
   EXPECT_EQ(o.minWidth, kDefaults.minWidth);
+}
+
+// A name that is not valid UTF-8 travels as escaped bytes and comes back with
+// every byte, whether it arrives raw or percent-encoded.
+TEST(TargetUnescapingBytes, KeepsANameThatIsNotUtf8) {
+  const QByteArray bytes("/v/caf\xe9 \xff.flv");
+  const QString name = desktop::PathFromBytes(bytes);
+  EXPECT_EQ(desktop::PathToBytes(unescapeTarget(name)), bytes);
+  EXPECT_EQ(desktop::PathToBytes(unescapeTarget(QStringLiteral("/v/caf%E9+%FF.flv"))), bytes);
 }
 
 } // namespace

@@ -139,8 +139,13 @@ protected:
       n += c.second == "onPlayEnd";
     return n;
   }
-  // Lets signals already on their way arrive.
-  void drain() { QTest::qWait(50); }
+  // Waits until the engine has nothing more to do and every signal it sent
+  // has reached the control, so a check that nothing (more) happened can fail.
+  void drain() {
+    const media::MediaPlayer::SettleMark mark = flash.engine().settleMark();
+    EXPECT_TRUE(waitFor([&] { return flash.engine().isSettled(mark); }))
+        << "the engine never settled";
+  }
   // The test clock runs as fast as the engine decodes, so a clip may reach its
   // end between two looks of a test; this holds it at most `seconds` ahead.
   void holdClock(double seconds) { clock->setLimit(clock->now() + seconds); }

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <set>
 
 namespace mediatest {
@@ -41,8 +43,12 @@ struct Harness {
   bool waitEnd() {
     return waitUntil([&] { return ends.count() > 0; });
   }
-  // Lets every signal already on its way arrive.
-  void drain() { QTest::qWait(30); }
+  // Waits until the engine has nothing more to do and every signal it sent
+  // has arrived, so a check that nothing (more) happened can fail.
+  void drain() {
+    const media::MediaPlayer::SettleMark mark = player.settleMark();
+    EXPECT_TRUE(waitUntil([&] { return player.isSettled(mark); })) << "the engine never settled";
+  }
 };
 
 // How many colours a picture has: a test pattern has many, a black or blank

@@ -1,7 +1,12 @@
 #include "PlayerHarness.h"
 
+#include <PathBytes.h>
+
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -229,8 +234,8 @@ TEST(MediaPlayer, LateFramesAreDroppedNotQueued) {
   h.clock->setLimit(t0);
   h.player.play();
   h.clock->advance(2.0);
+  // Held at the limit, the clock can go no further than this.
   ASSERT_TRUE(h.waitUntil([&] { return h.player.positionMs() >= firstMs + 2000; }));
-  h.drain();
   EXPECT_EQ(h.player.positionMs(), firstMs + 2000);
   // About fifty pictures fell in the two seconds; most go unshown (a few,
   // four a second, still show the catching up), and playing goes on.
@@ -414,6 +419,35 @@ TEST(MediaPlayer, NamesThatLookLikeProtocolsStayFileNames) {
                 QString::fromStdString(ov::test::fixture("h263_mp3.flv")));
   ASSERT_TRUE(h.waitUntil([&] { return h.failed.count() > 0; }));
   EXPECT_EQ(h.failed.at(0).at(0).toString(), QStringLiteral("File not found."));
+}
+
+// Old archives carry Latin-1 names, which are not valid UTF-8: the file must
+// open, seek by its key frames and play to its end all the same.
+TEST(MediaPlayer, NameThatIsNotUtf8Plays) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QFile src(QString::fromStdString(ov::test::fixture("keyframes.flv")));
+  ASSERT_TRUE(src.open(QIODevice::ReadOnly));
+  const QByteArray data = src.readAll();
+  const QByteArray name = QFile::encodeName(dir.path()) + "/clip_\xe9t\xe9 \xff.flv";
+  const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, data.constData(), size_t(data.size())), ssize_t(data.size()));
+  ::close(fd);
+  const QString target = desktop::PathFromBytes(name);
+  ASSERT_TRUE(desktop::HasEscapedBytes(target));
+
+  Harness h;
+  h.player.setOutputSize(QSize(160, 120));
+  h.player.open(target, {0.0, true});
+  ASSERT_TRUE(h.waitUntil([&] { return h.frames.count() > 0 || h.failed.count() > 0; }));
+  ASSERT_EQ(h.failed.count(), 0) << h.failed.at(0).at(0).toString().toStdString();
+  const int before = h.frames.count();
+  h.player.seek(5500);
+  ASSERT_TRUE(h.waitUntil([&] { return h.frames.count() > before; }));
+  ASSERT_TRUE(h.waitUntil([&] { return h.player.positionMs() == 5025; })) << h.player.positionMs();
+  h.player.play();
+  EXPECT_TRUE(h.waitEnd());
 }
 
 TEST(MediaPlayer, TruncatedFilePlaysWhatIsThereThenEnds) {

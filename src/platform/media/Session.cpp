@@ -1,0 +1,181 @@
+#include "Session.h"
+
+#include "MediaLog.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+
+namespace media {
+
+namespace {
+
+const char *stateName(PlayState s) {
+  switch (s) {
+  case PlayState::Idle:
+    return "Idle";
+  case PlayState::Opening:
+    return "Opening";
+  case PlayState::Buffering:
+    return "Buffering";
+  case PlayState::Playing:
+    return "Playing";
+  case PlayState::Paused:
+    return "Paused";
+  case PlayState::Stopped:
+    return "Stopped";
+  case PlayState::Ended:
+    return "Ended";
+  case PlayState::Failed:
+    return "Failed";
+  }
+  return "?";
+}
+
+} // namespace
+
+Session::~Session() {
+  for (auto &f : frames)
+    av_frame_free(&f.frame);
+  av_frame_free(&lastShown);
+  vq.clear();
+  aq.clear();
+  avcodec_free_context(&vdec);
+  avcodec_free_context(&adec);
+  if (fmt)
+    avformat_close_input(&fmt);
+  swr_free(&swr);
+  av_channel_layout_uninit(&swrLayout);
+  sws_freeContext(sws);
+}
+
+PlayState Session::computeState() const {
+  switch (run) {
+  case Run::Failed:
+    return PlayState::Failed;
+  case Run::Opening:
+    return PlayState::Opening;
+  case Run::Ended:
+    return PlayState::Ended;
+  case Run::Stopped:
+    return PlayState::Stopped;
+  case Run::Playing:
+  case Run::Paused:
+    break;
+  }
+  if (buffering)
+    return PlayState::Buffering;
+  if (!started)
+    return PlayState::Opening;
+  return run == Run::Paused ? PlayState::Paused : PlayState::Playing;
+}
+
+void Session::updateState() {
+  const PlayState s = computeState();
+  if (s == state)
+    return;
+  qCDebug(lcMedia) << "state" << stateName(state) << "->" << stateName(s);
+  state = s;
+  post([s](MediaPlayer *o) { o->d->signalState(o, s); });
+}
+
+void Session::postPosition() {
+  if (!positionPosted.exchange(true))
+    post([](MediaPlayer *o) { o->d->signalPosition(o); });
+}
+
+void Session::postFrame() {
+  if (!framePosted.exchange(true))
+    post([](MediaPlayer *o) {
+      o->d->session->framePosted = false;
+      emit o->frameChanged();
+    });
+}
+
+void Session::fail(const QString &message) {
+  qCWarning(lcMedia).noquote() << "cannot play" << target << ":" << message;
+  run = Run::Failed;
+  post([message](MediaPlayer *o) { emit o->failed(message); });
+  updateState();
+  notify();
+}
+
+double Session::clampToDuration(double sec) const {
+  sec = std::max(0.0, sec);
+  if (info.durationMs > 0)
+    sec = std::min(sec, info.durationMs / 1000.0);
+  return sec;
+}
+
+// A pending seek stops the clock at once, before the read thread has flushed:
+// until then every queue, the end-of-file flag and the last picture still
+// belong to the old position, and a running clock would play them on (or take
+// the old end for a new one).
+bool Session::clockRunning() const {
+  return run == Run::Playing && started && presentedSerial == serial && seek == SeekStep::None &&
+         !buffering;
+}
+
+void Session::syncClockRun() {
+  const bool runs = clockRunning();
+  const double now = clock->now();
+  if (ext.paused == runs)
+    ext.setPaused(!runs, now);
+  if (audio.paused == runs)
+    audio.setPaused(!runs, now);
+  if (output && outputRunning != runs) {
+    outputRunning = runs;
+    output->setRunning(runs);
+  }
+}
+
+double Session::masterClock() {
+  const double now = clock->now();
+  if (audioMaster && audio.fresh()) {
+    // The external clock follows the sound so that losing the device
+    // continues from where it was heard.
+    const double a = audio.get(now);
+    ext.set(a, now, serial);
+    return a;
+  }
+  return ext.get(now);
+}
+
+void Session::setClockTo(double pts) {
+  ext.set(pts, clock->now(), serial);
+  positionSec = std::max(0.0, pts);
+  postPosition();
+}
+
+// Stops every thread. A read thread still inside the open is left to return
+// by itself (the interrupt callback makes it quick): a name lookup can block
+// for seconds, and closing must not.
+void Session::shutdown() {
+  {
+    std::lock_guard g(ownerMutex);
+    owner = nullptr;
+  }
+  abort = true;
+  bool joinAll;
+  {
+    std::lock_guard lk(m);
+    joinAll = threadsStarted;
+    notify();
+  }
+  if (!joinAll) {
+    if (readThread.joinable())
+      readThread.detach();
+    return;
+  }
+  for (std::thread *t : {&readThread, &videoThread, &audioThread, &presenterThread})
+    if (t->joinable())
+      t->join();
+  output.reset();
+}
+
+} // namespace media

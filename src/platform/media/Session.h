@@ -1,0 +1,334 @@
+#pragma once
+
+// Everything of one open. The read thread (ReadLoop.cpp), the two decoder
+// threads (DecodeLoop.cpp), the presenter (Presenter.cpp) and the sound
+// device's thread (SoundFeed.cpp) share it; the UI thread reaches it through
+// the facade (MediaPlayer.cpp). Each field's owner is the section it stands in.
+
+#include "AudioOutput.h"
+#include "FlvIndex.h"
+#include "MediaPlayer.h"
+#include "Queues.h"
+
+extern "C" {
+#include <libavutil/avutil.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/rational.h>
+}
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QByteArray>
+#include <QImage>
+#include <QMetaObject>
+#include <QSize>
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+struct AVCodecContext;
+struct AVCodecParameters;
+struct AVFormatContext;
+struct SwrContext;
+struct SwsContext;
+
+namespace media {
+
+// Decoded pictures held ahead of the screen: enough to ride over one slow
+// frame, few enough that a seek throws little work away.
+constexpr size_t kFrameRing = 4;
+// Decoded sound held ahead of the device (seconds).
+constexpr double kAudioAheadSec = 0.5;
+// Bytes of packets the demuxer may read ahead over all streams; past it the
+// read thread waits whatever the durations say.
+constexpr size_t kMaxQueueBytes = 16u << 20;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// A time stamp in seconds from the media's start; NaN when there is none.
+inline double ptsSeconds(int64_t ts, AVRational tb, double startSec) {
+  return ts == AV_NOPTS_VALUE ? NAN : ts * av_q2d(tb) - startSec;
+}
+
+// A time line that can stand still and that knows the serial it was set in:
+// once a seek has made that serial obsolete it answers NaN by itself, so no
+// reader has to remember to check.
+struct SyncClock {
+  explicit SyncClock(const int &currentSerial) : current_(currentSerial) {}
+  bool fresh() const { return serial == current_; }
+  double get(double now) const { return fresh() ? raw(now) : NAN; }
+  void set(double p, double now, int s) {
+    pts = p;
+    ref = now;
+    serial = s;
+  }
+  void setPaused(bool p, double now) {
+    pts = raw(now);
+    ref = now;
+    paused = p;
+  }
+  void invalidate() { serial = -1; }
+
+  double pts = 0.0;
+  double ref = 0.0;
+  bool paused = true;
+  int serial = 0;
+
+private:
+  double raw(double now) const { return paused ? pts : pts + (now - ref); }
+  const int &current_;
+};
+
+// Where the session stands as far as the commands and the media decide it;
+// buffering and the first picture are conditions of the data on top of it.
+enum class Run { Opening, Playing, Paused, Stopped, Ended, Failed };
+// A seek from the UI thread on its way: asked for, then taken by the read
+// thread until it has flushed.
+enum class SeekStep { None, Asked, Taken };
+
+// Pictures to scale into: one of the last few that nobody holds any more (the
+// UI thread lets go of a picture once it painted a newer one), so a large
+// output does not cost a fresh allocation and its page faults every frame. A
+// picture leaves the pool while it is written, so that writing does not copy
+// it, and goes back with keep().
+class ImagePool {
+public:
+  QImage take(QSize size, size_t &slot);
+  void keep(size_t slot, const QImage &img) { pool_[slot] = img; }
+
+private:
+  std::array<QImage, 4> pool_;
+  size_t next_ = 0;
+};
+
+// One bit per engine thread, for Session::asleep.
+constexpr unsigned kReadThread = 1, kVideoThread = 2, kAudioThread = 4, kPresenterThread = 8;
+constexpr unsigned kAllThreads = 15;
+
+struct Session : std::enable_shared_from_this<Session> {
+  ~Session();
+
+  // ---- fixed before any thread starts -------------------------------------
+  QString target;
+  QByteArray pathBytes; // a local file's absolute name as the file system holds it
+  OpenOptions options;
+  bool isStream = false;
+  std::shared_ptr<Clock> clock;
+  QAudioDevice device; // null: no sound
+
+  // ---- written by the read thread before it starts the others, then read only
+  int videoIndex = -1;
+  int audioIndex = -1;
+  AVCodecContext *vdec = nullptr; // used by the video decoder thread
+  AVCodecContext *adec = nullptr; // used by the audio decoder thread
+  AVRational vtb{1, 1000};
+  AVRational atb{1, 1000};
+  double startSec = 0.0;
+  double frameDurationGuess = 0.04;
+  QAudioFormat audioFormat;
+  int bytesPerSecond = 0;
+  std::unique_ptr<AudioOutput> output;
+  std::thread readThread, videoThread, audioThread, presenterThread;
+
+  // ---- atomic, read anywhere ------------------------------------------------
+  std::atomic<bool> abort{false};
+  std::atomic<double> volume{1.0};
+  std::atomic<bool> muted{false};
+  std::atomic<bool> framePosted{false};
+  std::atomic<bool> positionPosted{false};
+  // Until the streams are known an answer is due by openDeadline; after that
+  // a silent server is a stall, waited out.
+  std::atomic<bool> opening{true};
+  std::atomic<bool> openTimedOut{false};
+  // For MediaPlayer::isSettled: signals posted and not yet delivered, and how
+  // often the demuxer has asked the interrupt callback.
+  std::atomic<int> pendingPosts{0};
+  std::atomic<uint64_t> interruptPolls{0};
+  std::atomic<uint64_t> packetsRead{0};
+
+  // ---- guarded by ownerMutex ----------------------------------------------
+  std::mutex ownerMutex;
+  MediaPlayer *owner = nullptr; // null once closed
+
+  // ---- guarded by m; every change is announced through notify() ----------
+  std::mutex m;
+  std::condition_variable cvs[4]; // one per thread, in the order of the thread bits
+  // The threads (one bit each) that sleep with nothing to do until notified,
+  // that have ended, and that were started.
+  unsigned asleep = 0;
+  unsigned exited = 0;
+  unsigned live = 0;
+  bool reading = false;           // the read thread is inside the demuxer
+  AVFormatContext *fmt = nullptr; // set once opened; demuxed by the read thread only
+  bool threadsStarted = false;
+  Run run = Run::Opening;
+  bool buffering = false;
+  int bufferPct = -1;
+  bool started = false;     // something of this open was presented
+  int presentedSerial = -1; // the serial whose first picture or sound was presented
+  MediaInfo info;
+  int serial = 0; // bumped by every seek; older packets, frames, sound and clocks are stale
+  SeekStep seek = SeekStep::None;
+  double seekTargetSec = 0.0;
+  bool eof = false; // the demuxer reached the end in `serial`
+  PacketQueue vq, aq;
+  std::deque<QueuedFrame> frames;
+  std::deque<AudioChunk> chunks;
+  double chunkSec = 0.0;
+  int videoFinished = -1; // the serial whose video was decoded to its end
+  int audioFinished = -1;
+  double audioEnd = NAN; // end time of the newest sound decoded in `serial`
+  int64_t decodedCount = 0;
+  int64_t droppedFrames = 0; // late pictures never shown
+  bool rescale = false;
+  QSize outputSize;
+  AVFrame *lastShown = nullptr; // the picture on the screen, kept for rescaling
+  double lastShownPts = NAN;
+  double lastShownDuration = 0.0;
+  SyncClock ext{serial};   // the wall clock, master without sound
+  SyncClock audio{serial}; // what the device has played
+  bool audioMaster = false;
+  bool outputRunning = true; // what the sound device was last told
+  double positionSec = 0.0;
+  double readSec = 0.0; // newest packet time in `serial`, for bufferedMs
+  QImage image;
+  PlayState state = PlayState::Opening; // the state last posted
+  // What the device was handed, in its own time line (SoundFeed.cpp).
+  struct DeviceSpan {
+    double start = 0.0; // device seconds
+    double length = 0.0;
+    double pts = 0.0;
+    int serial = -1; // -1: silence, which says nothing of the media time
+  };
+  std::deque<DeviceSpan> deviceSpans;
+  double deviceEnd = 0.0; // device seconds handed over so far
+
+  // ---- read thread only ---------------------------------------------------
+  double openDeadline = 0.0;
+  bool keyframesScanned = false;
+  std::vector<flvlib::KeyframeEntry> keyframes; // exact seek points of a local FLV file
+
+  // ---- audio decoder thread only ------------------------------------------
+  SwrContext *swr = nullptr;
+  int swrRate = 0; // what swr was set up for
+  int swrFormat = -1;
+  AVChannelLayout swrLayout{};
+
+  // ---- presenter thread only ----------------------------------------------
+  SwsContext *sws = nullptr;
+  ImagePool pool;
+
+  // ---- shared by every thread; lock held unless said (Session.cpp) --------
+  template <class F> void post(F f);
+  // Every change of a field below m is announced here. It wakes the threads
+  // named (all by default), each of which counts as busy until it finds
+  // nothing to do again. The hot paths of packets, pictures and sound wake
+  // only the one thread that waits for them: waking every thread for every
+  // packet is what a small video's playing costs most.
+  void notify(unsigned threads = kAllThreads) {
+    asleep &= ~threads;
+    for (unsigned i = 0; i < 4; ++i)
+      if (threads & (1u << i))
+        cvs[i].notify_all();
+  }
+  std::condition_variable &cvOf(unsigned thread) { return cvs[std::countr_zero(thread)]; }
+  // A thread with nothing to do until notified.
+  void sleep(std::unique_lock<std::mutex> &lk, unsigned thread) {
+    asleep |= thread;
+    cvOf(thread).wait(lk);
+    asleep &= ~thread;
+  }
+  template <class P> void sleepUntil(std::unique_lock<std::mutex> &lk, unsigned thread, P done) {
+    while (!done())
+      sleep(lk, thread);
+  }
+  PlayState computeState() const;
+  void updateState();
+  void postPosition();
+  void postFrame();
+  void fail(const QString &message);
+  bool opened() const { return run != Run::Opening && run != Run::Failed; }
+  bool videoDone() const { return !vdec || (videoFinished == serial && frames.empty()); }
+  bool audioDone() const { return !adec || (audioFinished == serial && chunks.empty()); }
+  double clampToDuration(double sec) const;
+  bool clockRunning() const;
+  void syncClockRun();
+  double masterClock();
+  void setClockTo(double pts);
+  void shutdown(); // unlocked; UI thread
+
+  // ---- the read thread (ReadLoop.cpp) --------------------------------------
+  void readLoop();
+  static int interruptCallback(void *opaque);
+  QString openFailureText(int err) const;
+  AVCodecContext *openDecoder(int index);
+  bool queuesFull() const;
+  void startAudio(const AVCodecParameters *par);
+  int seekDemuxer(AVFormatContext *ic, double t);
+  void flushForSeek(double t);
+
+  // ---- the decoder threads (DecodeLoop.cpp) --------------------------------
+  void decodeLoop(bool isVideo);
+  bool lateOnArrival(double pts, double duration);
+  bool deliverPicture(AVFrame *frame, int s, double &nextPts);
+  bool deliverSound(AVFrame *frame, int s, double &nextPts);
+  bool resample(AVFrame *frame, QByteArray &out);
+
+  // ---- the sound device's thread (SoundFeed.cpp) ---------------------------
+  void handOver(double length, double pts, int spanSerial);
+  void updateAudioClock(double played);
+  qint64 pullSound(char *data, qint64 max, double played);
+
+  // ---- the presenter (Presenter.cpp) ---------------------------------------
+  void presentLoop();
+  QImage render(AVFrame *f, QSize out);
+  void showFrame(std::unique_lock<std::mutex> &lk, QueuedFrame f);
+  void dropStale();
+  double bufferedAhead() const;
+  void evaluateBuffering();
+  bool presentFirst(std::unique_lock<std::mutex> &lk);
+};
+
+// The UI thread's side of MediaPlayer.
+struct MediaPlayer::Impl {
+  std::shared_ptr<Clock> clock = systemClock();
+  bool audioEnabled = true;
+  double volume = 1.0;
+  bool muted = false;
+  QSize outputSize;
+  std::shared_ptr<Session> session;
+  PlayState lastState = PlayState::Idle; // the state last signalled
+  int64_t lastPositionMs = -1;           // the position last signalled
+
+  void signalState(MediaPlayer *o, PlayState s);
+  void signalPosition(MediaPlayer *o);
+};
+
+// Runs f(owner) on the UI thread, unless the owner closed this session first.
+template <class F> void Session::post(F f) {
+  std::lock_guard g(ownerMutex);
+  if (!owner)
+    return;
+  auto self = shared_from_this();
+  MediaPlayer *o = owner;
+  ++pendingPosts;
+  QMetaObject::invokeMethod(
+      o,
+      [self, o, f = std::move(f)] {
+        if (o->d->session == self)
+          f(o);
+        --self->pendingPosts;
+      },
+      Qt::QueuedConnection);
+}
+
+} // namespace media
