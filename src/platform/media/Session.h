@@ -63,7 +63,8 @@ inline double ptsSeconds(int64_t ts, AVRational tb, double startSec) {
 // once a seek has made that serial obsolete it answers NaN by itself, so no
 // reader has to remember to check.
 struct SyncClock {
-  explicit SyncClock(const int &currentSerial) : current_(currentSerial) {}
+  // Stale until set, unless born in the serial it is to follow.
+  SyncClock(const int &currentSerial, int bornIn) : serial(bornIn), current_(currentSerial) {}
   bool fresh() const { return serial == current_; }
   double get(double now) const { return fresh() ? raw(now) : NAN; }
   void set(double p, double now, int s) {
@@ -81,7 +82,7 @@ struct SyncClock {
   double pts = 0.0;
   double ref = 0.0;
   bool paused = true;
-  int serial = 0;
+  int serial;
 
 private:
   double raw(double now) const { return paused ? pts : pts + (now - ref); }
@@ -194,8 +195,8 @@ struct Session : std::enable_shared_from_this<Session> {
   AVFrame *lastShown = nullptr; // the picture on the screen, kept for rescaling
   double lastShownPts = NAN;
   double lastShownDuration = 0.0;
-  SyncClock ext{serial};   // the wall clock, master without sound
-  SyncClock audio{serial}; // what the device has played
+  SyncClock ext{serial, 0};    // the wall clock, master without sound; 0 from the start
+  SyncClock audio{serial, -1}; // what the device has played; nothing yet
   bool audioMaster = false;
   bool outputRunning = true; // what the sound device was last told
   double positionSec = 0.0;
