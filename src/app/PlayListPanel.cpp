@@ -11,14 +11,11 @@
 #include <QMimeData>
 #include <QUrl>
 
-TPlayListPanel::TPlayListPanel(QWidget *parent) : QWidget(parent) {
+TPlayListPanel::TPlayListPanel(QWidget *parent) : ov::TSizePanel(parent) {
   setObjectName(QStringLiteral("PlayListPanel"));
-  setAutoFillBackground(true);
-  QPalette dark = palette();
-  dark.setColor(QPalette::Window, QColor(64, 64, 64));
-  setPalette(dark);
+  // The size bar stays uncovered on the left; the list fills the rest.
   auto *layout = new QHBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setContentsMargins(SizeBarWidth(), 0, 0, 0);
   Lv = new ov::TIListBox(this);
   Lv->setObjectName(QStringLiteral("Lv"));
   Lv->SetGUIStyle(ov::lcgLowered);
