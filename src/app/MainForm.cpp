@@ -238,7 +238,7 @@ void TfrmMain::CreateSkin() {
   const auto toggle = [this](const char *name, const char *picture) {
     auto *b = new ov::TSinImgBtn(MenuPanel);
     b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(ui::kWindowWidth - 5 - 5 - ui::kPlayListDesignWidth - 32, 4, 32, 16);
+    b->setGeometry(0, app::kMenuButtonTop, 32, 16);
     const qreal dpr = b->devicePixelRatioF();
     const auto pic = [&](const char *state) {
       return ov::skin::Picture(QStringLiteral(":/skin/pl_%1_%2.png")

@@ -97,7 +97,7 @@ public:
   void flashPlayerMouseUp(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
                           int X, int Y);
   bool FullScreen() const { return FFullScreen; }
-  const app::TViewModes &Views() const { return *FViews; }
+  app::TViewModes &Views() { return *FViews; }
 
   // Playback commands and the end of the media.
   void PlayerCommand(const QString &Label);

@@ -13,9 +13,9 @@
 
 TPlayListPanel::TPlayListPanel(QWidget *parent) : ov::TSizePanel(parent) {
   setObjectName(QStringLiteral("PlayListPanel"));
-  // The size bar stays uncovered on the left; the list fills the rest.
+  // The list fills what the size bar leaves: the panel's contents margins.
   auto *layout = new QHBoxLayout(this);
-  layout->setContentsMargins(SizeBarWidth(), 0, 0, 0);
+  layout->setContentsMargins(0, 0, 0, 0);
   Lv = new ov::TIListBox(this);
   Lv->setObjectName(QStringLiteral("Lv"));
   Lv->SetGUIStyle(ov::lcgLowered);

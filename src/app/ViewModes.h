@@ -179,6 +179,9 @@ public:
   // Escape: leaves full screen, nothing otherwise.
   void LeaveFullScreenKey();
 
+  // The tick source of the double release; tests put their own clock here.
+  void SetTicks(std::function<quint32()> Ticks) { P.Ticks = std::move(Ticks); }
+
   const QRect &SavedBounds() const { return FSavedBounds; }
   bool PlayListSizing() const { return FPlayListSizing; }
 
