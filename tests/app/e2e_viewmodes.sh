@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # End to end, under a real X server with a window manager: Alt+Enter on a
 # playing file makes the picture cover the whole screen (no frame, no menu
-# bar, no playlist), Escape brings the window back where it was, dragging
-# the playlist panel's size bar widens it up to a third of the window, the
-# toggle button in the menu bar closes and opens the panel, and each size
-# command gives its size with the window's left and top kept.
+# bar, no playlist) and Escape brings the window back where it was; a double
+# click of the picture enters full screen too and F leaves it; dragging the
+# playlist panel's size bar widens it up to a third of the window, the toggle
+# button in the menu bar closes and opens the panel, and each size command
+# gives its size with the window's left and top kept.
 # Usage: e2e_viewmodes.sh ORLANVIEW   (runs itself under xvfb-run)
 # With OV_E2E_SHOTS set to a directory, the screenshots are kept there.
 set -euo pipefail
@@ -95,6 +96,27 @@ done
 [ -n "$back" ] || e2e_fail "Escape: the window is at $(geometry), was $before"
 sleep 0.5
 shot restored
+
+# A double click of the picture enters full screen as well, and F leaves it.
+xdotool mousemove --window "$wid" 200 150 click --repeat 2 --delay 100 1
+full=""
+for _ in $(seq 50); do
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  if [ "$X" = 0 ] && [ "$Y" = 0 ] && [ "$WIDTH" = "$SW" ] && [ "$HEIGHT" = "$SH" ]; then
+    full=yes
+    break
+  fi
+  sleep 0.1
+done
+[ -n "$full" ] || e2e_fail "double click: the window is at $(geometry), not over the screen"
+xdotool key f
+back=""
+for _ in $(seq 50); do
+  [ "$(geometry)" = "$before" ] && back=yes && break
+  sleep 0.1
+done
+[ -n "$back" ] || e2e_fail "F: the window is at $(geometry), was $before"
+sleep 0.5
 
 # The panel's left edge: the first column of the size bar's light border on
 # a row of the video area below the menu bar.
