@@ -16,8 +16,10 @@
 #include "SkinDialog.h"
 #include "SkinFrame.h"
 #include "SkinMenuBar.h"
+#include "SkinPictures.h"
 #include "UiConstants.h"
 #include "UserDialogs.h"
+#include "ViewModes.h"
 #include "WebPages.h"
 #include "uHFLMgr.h"
 #include "uIListControl.h"
@@ -96,8 +98,7 @@ QString SettingsFile() {
 } // namespace
 
 TfrmMain::TfrmMain(const QString &commandLineMedia, QWidget *parent)
-    : QWidget(parent), FCommandLineMedia(commandLineMedia),
-      FPlayListExpandedWidth(ui::kPlayListDesignWidth) {
+    : QWidget(parent), FCommandLineMedia(commandLineMedia) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(desktop::ApplicationTitle());
   resize(ui::kWindowWidth, ui::kWindowHeight);
@@ -108,6 +109,7 @@ TfrmMain::TfrmMain(const QString &commandLineMedia, QWidget *parent)
   CreateComponents();
   app::BuildMainMenus(this, *this, *this);
   CreateSkin();
+  CreateViewModes();
   PlayListPanel->SetPopupMenu(PlayListPop);
   flashPlayer->setPopupMenu(ControlPop);
   SFormCreate->Execute(this);
@@ -126,6 +128,8 @@ void TfrmMain::BindHandlers() {
   actExit->SetOnExecute([this](QObject *s) { actExitExecute(s); });
   actPlayList->SetOnExecute([this](QObject *s) { actPlayListExecute(s); });
   actAlignTop->SetOnExecute([this](QObject *s) { actAlignTopExecute(s); });
+  for (TAction *view : {actFixSize, actOriginal, actDouble, actFullScreen})
+    view->SetOnExecute([this](QObject *s) { ViewSizeControlExecute(s); });
   actPlay->SetOnExecute([this](QObject *s) { actPlayExecute(s); });
   actPause->SetOnExecute([this](QObject *s) { actPauseExecute(s); });
   actStop->SetOnExecute([this](QObject *s) { actStopExecute(s); });
@@ -195,7 +199,7 @@ void TfrmMain::CreateComponents() {
       Qt::QueuedConnection);
 
   PlayListPanel = new TPlayListPanel(MainFace);
-  PlayListPanel->setFixedWidth(ui::kPlayListDesignWidth);
+  PlayListPanel->SetPanelWidth(ui::kPlayListDesignWidth);
   face->addWidget(PlayListPanel);
   Lv = PlayListPanel->Lv;
   PlayListPanel->OnItemDlbClick = [this](int index) { LvItemDlbClick(Lv, index); };
@@ -229,6 +233,27 @@ void TfrmMain::CreateSkin() {
   SinHelp = FMenuBar->SinHelp;
   static_cast<QBoxLayout *>(layout())->insertWidget(0, MenuPanel);
   AdjustClientRect();
+
+  // The playlist's toggle buttons; the panel's resize places them at its edge.
+  const auto toggle = [this](const char *name, const char *picture) {
+    auto *b = new ov::TSinImgBtn(MenuPanel);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(0, app::kMenuButtonTop, 32, 16);
+    const qreal dpr = b->devicePixelRatioF();
+    const auto pic = [&](const char *state) {
+      return ov::skin::Picture(QStringLiteral(":/skin/pl_%1_%2.png")
+                                   .arg(QLatin1String(picture), QLatin1String(state)),
+                               dpr)
+          .toImage();
+    };
+    b->setImageNormal(pic("normal"));
+    b->setImageHot(pic("hot"));
+    b->setImageDown(pic("down"));
+    b->OnClick = [this](QObject *s) { actPlayList->Execute(s); };
+    return b;
+  };
+  PLRight = toggle("PLRight", "right");
+  PLLeft = toggle("PLLeft", "left");
 
   FWindowMenu = new app::TWindowMenu(this, Restor1, MaximizeX1);
   app::StyleMenus({MenuPop1, MenuPop2, MenuPop3, MenuPop4, MenuPop5, ControlPop, PlayListPop});
@@ -264,8 +289,7 @@ void TfrmMain::SFormCreateExecute(QObject *) {
 
 void TfrmMain::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
-  // Our own re-show after a change of window flags is not a new show.
-  if (!event->spontaneous() && !FReshowing)
+  if (!event->spontaneous())
     FormShow(this);
 }
 
@@ -293,9 +317,7 @@ void TfrmMain::ConfigLoadExecute(QObject *) {
     return;
   // A width from the file is held to a third of the window, as dragging the
   // panel is: a damaged value must not widen the window.
-  FPlayListExpandedWidth = std::clamp(s->PlayListWidth, 0, std::max(0, width() / 3));
-  if (actPlayList->Checked())
-    PlayListPanel->setFixedWidth(FPlayListExpandedWidth);
+  PlayListPanel->SetPanelWidth(std::clamp(s->PlayListWidth, 0, std::max(0, width() / 3)));
   // Each byte is compared with the current state as 0 or 1: any other value
   // runs its command once.
   if (s->ShowPlayList != uint8_t(actPlayList->Checked()))
@@ -307,7 +329,7 @@ void TfrmMain::ConfigLoadExecute(QObject *) {
 }
 
 int TfrmMain::PlayListWidth() const {
-  return FPlayListExpandedWidth;
+  return PlayListPanel->OpenWidth();
 }
 
 void TfrmMain::ConfigSaveExecute(QObject *) {
@@ -390,26 +412,84 @@ void TfrmMain::actExitExecute(QObject *) {
   close();
 }
 
-void TfrmMain::actPlayListExecute(QObject *) {
-  actPlayList->SetChecked(!actPlayList->Checked());
-  if (actPlayList->Checked()) {
-    PlayListPanel->setFixedWidth(FPlayListExpandedWidth);
-    PlayListPanel->show();
-  } else {
-    PlayListPanel->hide();
-  }
+// ---- View modes and the layout -------------------------------------------------
+
+void TfrmMain::CreateViewModes() {
+  app::TWindowSteps::TParts steps;
+  steps.Window = this;
+  steps.Player = flashPlayer;
+  steps.MenuBar = MenuPanel;
+  steps.SetPlayerOption = [this](const QString &Item) { SetPlayerOption(Item); };
+  steps.Stor = FStor;
+  steps.Chrome = {SinMin, SinMax, SinClose, SinLogo};
+  FWindowSteps = std::make_unique<app::TWindowSteps>(steps);
+
+  app::TViewModes::TParts parts;
+  parts.Window = FWindowSteps.get();
+  parts.actFullScreen = actFullScreen;
+  parts.actPlayList = actPlayList;
+  parts.actAlignTop = actAlignTop;
+  parts.PlayListPanel = PlayListPanel;
+  parts.PLLeft = PLLeft;
+  parts.PLRight = PLRight;
+  parts.FullScreen = &FFullScreen;
+  parts.LastClickTick = &FLastClickTick;
+  parts.VideoSize = [this] { return QSize(FFLVItem->Info.Width, FFLVItem->Info.Height); };
+  FViews = std::make_unique<app::TViewModes>(parts);
+  FViews->InstallKeys(this);
+  FViews->FollowPanelEdge();
+
+  PlayListPanel->OnHotSpotClick = [this](QObject *s) {
+    desktop::RunGuarded([&] { PlayListPanelHotSpotClick(s); });
+  };
+  PlayListPanel->OnMouseDown = [this](QObject *s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
+                                      int y) {
+    desktop::RunGuarded([&] { PlayListPanelMouseDown(s, b, m, x, y); });
+  };
+  PlayListPanel->OnResize = [this](QObject *s) {
+    desktop::RunGuarded([&] { PlayListPanelResize(s); });
+  };
+  connect(flashPlayer, &TShockwaveFlashEx::OnMouseUp, this,
+          [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
+            desktop::RunGuarded([&] { flashPlayerMouseUp(flashPlayer, b, m, x, y); });
+          });
 }
 
-void TfrmMain::actAlignTopExecute(QObject *) {
-  actAlignTop->SetChecked(!actAlignTop->Checked());
-  const bool wasVisible = isVisible();
-  setWindowFlag(Qt::WindowStaysOnTopHint, actAlignTop->Checked());
-  // Changing the flags hides a shown window; show it again where it was.
-  if (wasVisible) {
-    FReshowing = true;
-    show();
-    FReshowing = false;
-  }
+void TfrmMain::actPlayListExecute(QObject *Sender) {
+  FViews->actPlayListExecute(Sender);
+}
+
+void TfrmMain::actAlignTopExecute(QObject *Sender) {
+  FViews->actAlignTopExecute(Sender);
+}
+
+void TfrmMain::ViewSizeControlExecute(QObject *Sender) {
+  FViews->ViewSizeControlExecute(Sender);
+}
+
+void TfrmMain::ApplyViewSize(int VideoWidth, int VideoHeight, bool Fixed) {
+  FViews->ApplyViewSize(VideoWidth, VideoHeight, Fixed);
+}
+
+void TfrmMain::SetFullScreen(bool Value) {
+  FViews->SetFullScreen(Value);
+}
+
+void TfrmMain::PlayListPanelHotSpotClick(QObject *Sender) {
+  FViews->PlayListPanelHotSpotClick(Sender);
+}
+
+void TfrmMain::PlayListPanelMouseDown(QObject *Sender, Qt::MouseButton, Qt::KeyboardModifiers, int,
+                                      int) {
+  FViews->PlayListPanelMouseDown(Sender);
+}
+
+void TfrmMain::PlayListPanelResize(QObject *Sender) {
+  FViews->PlayListPanelResize(Sender);
+}
+
+void TfrmMain::flashPlayerMouseUp(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+  FViews->flashPlayerMouseUp();
 }
 
 void TfrmMain::OpenHandedOverMedia(const QString &Media) {

@@ -24,6 +24,8 @@ class TSinPaintStor;
 class TSkinDialog;
 } // namespace ov
 namespace app {
+class TViewModes;
+class TWindowSteps;
 class TSkinFrame;
 class TSkinMenuBar;
 class TWindowMenu;
@@ -54,6 +56,9 @@ public:
   ov::TImgPaintControl *MenuPanel = nullptr;
   ov::TSinImgBtn *SinFIle = nullptr, *SinView = nullptr, *SInControl = nullptr,
                  *SinFavourite = nullptr, *SinHelp = nullptr;
+  // The playlist's toggle buttons in the menu bar, on one spot: the one in
+  // front is the one seen.
+  ov::TSinImgBtn *PLLeft = nullptr, *PLRight = nullptr;
 
   // Opening media.
   bool OpenMedia(const QString &Target, bool IsFile);
@@ -80,6 +85,19 @@ public:
   void actExitExecute(QObject *Sender);
   void actPlayListExecute(QObject *Sender);
   void actAlignTopExecute(QObject *Sender);
+
+  // View modes and the layout.
+  void ViewSizeControlExecute(QObject *Sender);
+  void ApplyViewSize(int VideoWidth, int VideoHeight, bool Fixed);
+  void SetFullScreen(bool Value);
+  void PlayListPanelHotSpotClick(QObject *Sender);
+  void PlayListPanelMouseDown(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                              int X, int Y);
+  void PlayListPanelResize(QObject *Sender);
+  void flashPlayerMouseUp(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                          int X, int Y);
+  bool FullScreen() const { return FFullScreen; }
+  app::TViewModes &Views() { return *FViews; }
 
   // Playback commands and the end of the media.
   void PlayerCommand(const QString &Label);
@@ -169,6 +187,8 @@ private:
   void CreateComponents();
   // The frame, the caption band and the menu bar; they need the menus.
   void CreateSkin();
+  // The view modes over the window's parts; they need the skin.
+  void CreateViewModes();
   // After files came in while nothing plays: the last row becomes current and plays.
   void PlayLastRowIfIdle();
   void AddFilesThenPlayIfIdle(const QStringList &Paths);
@@ -191,16 +211,16 @@ private:
   QString FCommandLineMedia;
   info::TSnapshotState FSnapshot;     // the save dialog's name and type during the run
   lists::TListMenuClicks FListClicks; // list items' clicks, through the actions' dispatcher
-  int FPlayListExpandedWidth;         // the panel's width; kept while it is collapsed
   // A list file that could not be read at start is left exactly as it is for
   // the whole run: nothing of it may be written back over the user's file.
   bool FPlayListUnreadable = false;
   bool FHistoryUnreadable = false;
   bool FDestroyed = false;
-  bool FReshowing = false;
 
   app::TSkinFrame *FFrame = nullptr;
   app::TSkinMenuBar *FMenuBar = nullptr;
   app::TWindowMenu *FWindowMenu = nullptr;
   ov::TSkinDialog *FDialogSkin = nullptr;
+  std::unique_ptr<app::TWindowSteps> FWindowSteps;
+  std::unique_ptr<app::TViewModes> FViews;
 };

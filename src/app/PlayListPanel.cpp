@@ -11,12 +11,9 @@
 #include <QMimeData>
 #include <QUrl>
 
-TPlayListPanel::TPlayListPanel(QWidget *parent) : QWidget(parent) {
+TPlayListPanel::TPlayListPanel(QWidget *parent) : ov::TSizePanel(parent) {
   setObjectName(QStringLiteral("PlayListPanel"));
-  setAutoFillBackground(true);
-  QPalette dark = palette();
-  dark.setColor(QPalette::Window, QColor(64, 64, 64));
-  setPalette(dark);
+  // The list fills what the size bar leaves: the panel's contents margins.
   auto *layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   Lv = new ov::TIListBox(this);

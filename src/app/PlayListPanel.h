@@ -1,9 +1,11 @@
 #pragma once
 
 // The playlist panel: the list box `Lv` over the one model of the entries,
-// the playlist's keys, and which dropped files it takes.
+// the playlist's keys, and which dropped files it takes. It is the size
+// panel at the right of the video area: its bar collapses and widens it.
 
 #include "PlayListModel.h"
+#include "SizePanel.h"
 
 #include <QWidget>
 
@@ -16,7 +18,7 @@ namespace ov {
 class TIListBox;
 }
 
-class TPlayListPanel : public QWidget {
+class TPlayListPanel : public ov::TSizePanel {
   Q_OBJECT
 public:
   explicit TPlayListPanel(QWidget *parent = nullptr);

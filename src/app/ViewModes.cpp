@@ -1,9 +1,12 @@
 #include "ViewModes.h"
 
 #include "ActionList.h"
+#include "SinPaintStor.h"
 #include "SizePanel.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QLayout>
 #include <QPointer>
 #include <QShortcut>
 #include <QWidget>
@@ -12,7 +15,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace ov::app {
+namespace app {
 
 int DoubleSizeDimension(int Value) {
   // Whole numbers throughout: 1.414 has no exact binary form, and a double
@@ -90,9 +93,28 @@ void TWindowSteps::ShowNormal() {
 }
 
 void TWindowSteps::SetChromeVisible(bool Visible) {
-  if (P.SetChromeVisible)
+  if (P.SetChromeVisible) {
     P.SetChromeVisible(Visible);
-  else if (P.MenuBar)
+    return;
+  }
+  if (P.Stor && Visible == FFrameHidden) {
+    if (!Visible)
+      FFrameInsets = {P.Stor->IL(), P.Stor->IT(), P.Stor->IR(), P.Stor->IB()};
+    const TViewInsets in = Visible ? FFrameInsets : TViewInsets{0, 0, 0, 0};
+    P.Stor->setIL(in.IL);
+    P.Stor->setIT(in.IT);
+    P.Stor->setIR(in.IR);
+    P.Stor->setIB(in.IB);
+    FFrameHidden = !Visible;
+    // The frame reapplies the store's insets at every layout pass; set them
+    // now as well, so the new layout does not wait for the next pass.
+    if (QLayout *l = P.Window->layout())
+      l->setContentsMargins(in.IL, in.IT, in.IR, in.IB);
+    P.Window->update();
+  }
+  for (QWidget *w : std::as_const(P.Chrome))
+    w->setVisible(Visible);
+  if (P.MenuBar)
     P.MenuBar->setVisible(Visible);
 }
 
@@ -129,14 +151,46 @@ void TWindowSteps::RefreshPlayer() {
 }
 
 TViewInsets TWindowSteps::Insets() const {
-  return P.Insets ? P.Insets() : TViewInsets{};
+  if (P.Insets)
+    return P.Insets();
+  if (!P.Stor)
+    return {};
+  if (FFrameHidden)
+    return FFrameInsets;
+  return {P.Stor->IL(), P.Stor->IT(), P.Stor->IR(), P.Stor->IB()};
 }
 
 int TWindowSteps::MenuBarHeight() const {
   return P.MenuBar ? P.MenuBar->height() : 0;
 }
 
+namespace {
+
+// Runs a call on every move of one widget.
+class TMoveWatch : public QObject {
+public:
+  TMoveWatch(QWidget *Watched, std::function<void()> OnMove)
+      : FWatched(Watched), FOnMove(std::move(OnMove)) {
+    Watched->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject *Watched, QEvent *Event) override {
+    if (Watched == FWatched && Event->type() == QEvent::Move)
+      FOnMove();
+    return QObject::eventFilter(Watched, Event);
+  }
+
+private:
+  QWidget *FWatched;
+  std::function<void()> FOnMove;
+};
+
+} // namespace
+
 TViewModes::TViewModes(TParts Parts) : P(std::move(Parts)) {}
+
+TViewModes::~TViewModes() = default;
 
 void TViewModes::ViewSizeControlExecute(QObject *Sender) {
   if (const auto *action = qobject_cast<const TAction *>(Sender)) {
@@ -239,20 +293,29 @@ void TViewModes::PlayListPanelMouseDown(QObject *) {
 }
 
 void TViewModes::PlayListPanelResize(QObject *) {
-  TSizePanel *panel = P.PlayListPanel;
+  ov::TSizePanel *panel = P.PlayListPanel;
   const int limit = ClampedPlayListWidth(panel->width(), P.Window->Bounds().width());
   if (panel->width() > limit)
     panel->SetPanelWidth(limit);
+  PlaceToggleButtons();
+  if (FPlayListSizing)
+    ViewSizeControlExecute(nullptr);
+  FPlayListSizing = false;
+}
+
+void TViewModes::PlaceToggleButtons() {
   // The toggle buttons sit in the menu bar just left of the panel's edge;
   // the two bars have their own parents, so go through the window.
+  const ov::TSizePanel *panel = P.PlayListPanel;
   QWidget *bar = P.PLLeft->parentWidget();
   const QWidget *top = panel->window();
   const int edge = bar->mapFrom(top, panel->mapTo(top, QPoint(0, 0))).x();
   P.PLLeft->move(edge - P.PLLeft->width(), P.PLLeft->y());
   P.PLRight->move(P.PLLeft->x(), P.PLRight->y());
-  if (FPlayListSizing)
-    ViewSizeControlExecute(nullptr);
-  FPlayListSizing = false;
+}
+
+void TViewModes::FollowPanelEdge() {
+  FPanelWatch = std::make_unique<TMoveWatch>(P.PlayListPanel, [this] { PlaceToggleButtons(); });
 }
 
 void TViewModes::InstallKeys(QWidget *Window) {
@@ -269,4 +332,4 @@ void TViewModes::LeaveFullScreenKey() {
     P.actFullScreen->Execute();
 }
 
-} // namespace ov::app
+} // namespace app

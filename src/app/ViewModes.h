@@ -11,17 +11,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <QList>
+
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QObject;
 class QWidget;
 class TAction;
 namespace ov {
 class TSizePanel;
-}
+class TSinPaintStor;
+} // namespace ov
 
-namespace ov::app {
+namespace app {
 
 // The insets of the window's skin: the frame the layout lies inside.
 struct TViewInsets {
@@ -99,9 +103,16 @@ public:
     QWidget *Window = nullptr;
     QWidget *Player = nullptr;
     QWidget *MenuBar = nullptr;
+    // Replaces the frame steps below when set.
     std::function<void(bool Visible)> SetChromeVisible;
     std::function<void(const QString &Item)> SetPlayerOption;
+    // Replaces the store's insets when set.
     std::function<TViewInsets()> Insets;
+    // The frame's skin store: hiding the frame takes its insets to nothing,
+    // so the frame paints nothing and the aligned children fill the window.
+    ov::TSinPaintStor *Stor = nullptr;
+    // What else of the frame goes out of sight: caption buttons, logo.
+    QList<QWidget *> Chrome = {};
   };
   explicit TWindowSteps(TParts Parts);
 
@@ -120,6 +131,8 @@ public:
 
 private:
   TParts P;
+  bool FFrameHidden = false;
+  TViewInsets FFrameInsets; // the store's insets while the frame is hidden
 };
 
 class TViewModes {
@@ -141,6 +154,7 @@ public:
     std::function<quint32()> Ticks = SystemTickCount;
   };
   explicit TViewModes(TParts Parts);
+  ~TViewModes();
 
   // The four view actions' handler: the action's Tag picks the command; no
   // sender (or another object) does only the player refresh.
@@ -155,6 +169,9 @@ public:
   void PlayListPanelHotSpotClick(QObject *Sender);
   void PlayListPanelMouseDown(QObject *Sender);
   void PlayListPanelResize(QObject *Sender);
+  // The toggle buttons also follow the panel's edge when the panel only
+  // moves (the window widens or narrows at the same height).
+  void FollowPanelEdge();
 
   // Keys of today's players, on the window: Escape leaves full screen, F
   // toggles it.
@@ -162,15 +179,20 @@ public:
   // Escape: leaves full screen, nothing otherwise.
   void LeaveFullScreenKey();
 
+  // The tick source of the double release; tests put their own clock here.
+  void SetTicks(std::function<quint32()> Ticks) { P.Ticks = std::move(Ticks); }
+
   const QRect &SavedBounds() const { return FSavedBounds; }
   bool PlayListSizing() const { return FPlayListSizing; }
 
 private:
   void BringToggleToFront();
+  void PlaceToggleButtons();
 
   TParts P;
+  std::unique_ptr<QObject> FPanelWatch;
   QRect FSavedBounds;
   bool FPlayListSizing = false;
 };
 
-} // namespace ov::app
+} // namespace app

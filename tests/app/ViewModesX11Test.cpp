@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace ov::app;
+using namespace app;
 
 namespace {
 

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # End to end, under a real X server with a window manager: Alt+Enter on a
 # playing file makes the picture cover the whole screen (no frame, no menu
-# bar, no playlist), Escape brings the window back where it was, and dragging
-# the playlist panel's size bar widens it up to a third of the window.
+# bar, no playlist) and Escape brings the window back where it was; a double
+# click of the picture enters full screen too and F leaves it; dragging the
+# playlist panel's size bar widens it up to a third of the window, the toggle
+# button in the menu bar closes and opens the panel, and each size command
+# gives its size with the window's left and top kept.
 # Usage: e2e_viewmodes.sh ORLANVIEW   (runs itself under xvfb-run)
 # With OV_E2E_SHOTS set to a directory, the screenshots are kept there.
 set -euo pipefail
@@ -94,6 +97,27 @@ done
 sleep 0.5
 shot restored
 
+# A double click of the picture enters full screen as well, and F leaves it.
+xdotool mousemove --window "$wid" 200 150 click --repeat 2 --delay 100 1
+full=""
+for _ in $(seq 50); do
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  if [ "$X" = 0 ] && [ "$Y" = 0 ] && [ "$WIDTH" = "$SW" ] && [ "$HEIGHT" = "$SH" ]; then
+    full=yes
+    break
+  fi
+  sleep 0.1
+done
+[ -n "$full" ] || e2e_fail "double click: the window is at $(geometry), not over the screen"
+xdotool key f
+back=""
+for _ in $(seq 50); do
+  [ "$(geometry)" = "$before" ] && back=yes && break
+  sleep 0.1
+done
+[ -n "$back" ] || e2e_fail "F: the window is at $(geometry), was $before"
+sleep 0.5
+
 # The panel's left edge: the first column of the size bar's light border on
 # a row of the video area below the menu bar.
 eval "$(xdotool getwindowgeometry --shell "$wid")"
@@ -124,6 +148,48 @@ e2=$(edge)
 panel=$((WIDTH - 5 - e2))
 [ "$panel" = $((WIDTH / 3)) ] || e2e_fail "dragged far left the panel is $panel wide, not $((WIDTH / 3))"
 shot dragged "$wid"
+
+# The toggle button in the menu bar, just left of the panel's edge, closes
+# the panel down to its bar, and the other one on the same spot opens it.
+xdotool mousemove --window "$wid" $((e2 - 16)) 50 click 1
+sleep 0.3
+collapsed=$(edge)
+[ "$collapsed" = $((WIDTH - 5 - 6)) ] || e2e_fail "the toggle left the panel's edge at $collapsed"
+shot collapsed "$wid"
+xdotool mousemove --window "$wid" $((collapsed - 16)) 50 click 1
+sleep 0.3
+[ "$(edge)" = "$e2" ] || e2e_fail "the toggle opened the panel's edge at $(edge), not $e2"
+
+# The size commands: the clip is 640 x 360, the frame 10 across and 111
+# down with the menu bar, and the panel counts with its width. The window
+# keeps its left and top. It starts near the screen's corner, where even the
+# double size fits: the window manager would push a window the screen cannot
+# hold back onto it.
+x0=20
+y0=20
+xdotool windowmove "$wid" $x0 $y0
+for _ in $(seq 50); do
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  [ "$X" = "$x0" ] && [ "$Y" = "$y0" ] && break
+  sleep 0.1
+done
+size() { # size KEYS WIDTH HEIGHT
+  xdotool key "$1"
+  for _ in $(seq 50); do
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    [ "$WIDTH" = "$2" ] && [ "$HEIGHT" = "$3" ] && [ "$X" = "$x0" ] && [ "$Y" = "$y0" ] && return 0
+    sleep 0.1
+  done
+  e2e_fail "$1: the window is at $(geometry), not ${2}x$3 at $x0,$y0"
+}
+size ctrl+d $((905 + 10 + panel)) $((509 + 111)) # 640 x 1.414 = 904.96, 360 x 1.414 = 509.04
+shot double "$wid"
+size ctrl+g $((640 + 10 + panel)) $((360 + 111))
+size ctrl+i 550 400
+sleep 0.3
+# Narrower than three times the panel: the panel's next resize holds it to a third.
+panel=$((550 / 3))
+[ "$(edge)" = $((550 - 5 - panel)) ] || e2e_fail "at 550 wide the panel's edge is at $(edge)"
 
 xdotool key alt+x
 for _ in $(seq 100); do

@@ -183,7 +183,10 @@ TEST_P(MainFormSettings, AppliedAtShow) {
   w.show();
   EXPECT_EQ(w.PlayListWidth(), c.width);
   EXPECT_EQ(w.actPlayList->Checked(), c.playList);
-  EXPECT_EQ(w.PlayListPanel->isVisible(), c.playList);
+  // Switched off, the panel is down to its size bar, still there to open it.
+  EXPECT_EQ(w.PlayListPanel->Collapsed(), !c.playList);
+  EXPECT_TRUE(w.PlayListPanel->isVisible());
+  EXPECT_EQ(w.PlayListPanel->width(), c.playList ? c.width : w.PlayListPanel->SizeBarWidth());
   EXPECT_EQ(w.actAutoReplay->Checked(), c.autoReplay);
   EXPECT_EQ(w.actAlignTop->Checked(), c.onTop);
   EXPECT_EQ(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint), c.onTop);
@@ -204,9 +207,10 @@ const SettingsCase kSettings[] = {
     {"FiveBytesSwitchOn", bytes({170, 0, 0, 0, 1}), 170, true, true, true},
     // A width beyond a third of the window is held there; the window keeps its size.
     {"AbsurdWidthHeldToAThird", bytes({0x88, 0x13, 0, 0, 1, 0, 0}), 565 / 3, true, false, false},
-    {"NegativeWidthIsNone", bytes({0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0}), 0, true, false, false},
+    // The panel is never narrower than its 6-pixel size bar.
+    {"NegativeWidthIsTheBar", bytes({0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0}), 6, true, false, false},
     {"SwitchByteTwoRunsOnce", bytes({150, 0, 0, 0, 2, 2, 2}), 150, false, true, true},
-    {"EmptyFile", QByteArray(), 0, false, false, false},
+    {"EmptyFile", QByteArray(), 6, false, false, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, MainFormSettings, ::testing::ValuesIn(kSettings),

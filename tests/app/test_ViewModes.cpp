@@ -14,7 +14,7 @@
 #include <string>
 
 using namespace ov;
-using namespace ov::app;
+using namespace app;
 
 TEST(ViewSize, WindowSizesOfTheCommands) {
   struct Case {
