@@ -7,6 +7,7 @@
 #include "FlvInfo.h"
 #include "History.h"
 #include "PathBytes.h"
+#include "PlayerKeys.h"
 #include "PlayListPanel.h"
 #include "SettingsFile.h"
 #include "ShockwaveEx.h"
@@ -110,6 +111,15 @@ TfrmMain::TfrmMain(const QString &commandLineMedia, QWidget *parent)
   CreateSkin();
   PlayListPanel->SetPopupMenu(PlayListPop);
   flashPlayer->setPopupMenu(ControlPop);
+  FPlayerKeys = new app::TPlayerKeys(this, flashPlayer, PlayListPanel, this);
+  FPlayerKeys->OnPlayListPlay = [this] {
+    desktop::RunGuarded([&] { LvItemDlbClick(Lv, Lv->ItemIndex()); });
+  };
+  FPlayerKeys->OnPlayListDelete = [this] {
+    PlayListPanel->UpdateMenuState();
+    if (QAction *del = PlayListPopItem(app::kListDelete); del && del->isEnabled())
+      del->trigger();
+  };
   SFormCreate->Execute(this);
 }
 
@@ -187,6 +197,10 @@ void TfrmMain::CreateComponents() {
   area->addWidget(flashPlayer, 0, 0);
   // Queued: the next media is opened after the control has finished raising
   // the event, so it is never reloaded from inside its own signal.
+  connect(&flashPlayer->engine(), &media::MediaPlayer::failed, this,
+          [this](const QString &message) { desktop::RunGuarded([&] { MediaFailed(message); }); });
+  connect(&flashPlayer->engine(), &media::MediaPlayer::opened, this,
+          [this] { FAdvance.Played(); });
   connect(
       flashPlayer, &TShockwaveFlash::OnFSCommand, this,
       [this](const QString &command, const QString &args) {
@@ -455,7 +469,39 @@ void TfrmMain::actAutoReplayExecute(QObject *) {
 
 void TfrmMain::flashPlayerFSCommand(QObject *, const QString &, const QString &args) {
   if (args == QLatin1String("onPlayEnd"))
-    PlayNext();
+    AdvanceToNext();
+}
+
+void TfrmMain::AdvanceToNext() {
+  FAutoAdvance = true;
+  PlayNext();
+  FAutoAdvance = false;
+}
+
+void TfrmMain::ShowIdleLine(const QString &Line) {
+  if (Line == FIdleLine)
+    return;
+  FIdleLine = Line;
+  imgBackground->setImage(app::IdlePictureWithLine(IdlePicture(), Line));
+}
+
+void TfrmMain::OpenFailed(const QString &Target, app::TOpenFailure Why, const QString &Detail) {
+  ShowIdleLine(app::IdleLine(Target, Why, Detail));
+  qCInfo(lcApp).noquote() << "open failed:" << FIdleLine;
+  // Later, not from inside this open: a pass of failing rows never nests.
+  if (FAdvance.Failed(PlayListPanel->Count()))
+    QMetaObject::invokeMethod(
+        this, [this] { desktop::RunGuarded([&] { AdvanceToNext(); }); }, Qt::QueuedConnection);
+}
+
+void TfrmMain::MediaFailed(const QString &Message) {
+  if (!flashPlayer->isVisibleTo(this) || FCurrentMedia.isEmpty())
+    return;
+  SetPlayState(false);
+  OpenFailed(FCurrentMedia,
+             IsStreamUrl(FCurrentMedia) ? app::TOpenFailure::Unreadable
+                                        : app::TOpenFailure::Undecodable,
+             Message);
 }
 
 // ---- Playlist ----------------------------------------------------------------
@@ -687,17 +733,22 @@ bool TfrmMain::LoadMovie(const QString &Target, TFLVItem &Item) {
 }
 
 bool TfrmMain::OpenMedia(const QString &Target, bool IsFile) {
+  FAdvance.Opening(FAutoAdvance);
+  ShowIdleLine(QString());
   ResetPlayer();
   SetPlayState(false);
   const bool ok = IsFile ? FFLVItem->LoadFromFile(desktop::PathToBytes(Target).toStdString())
                          : FFLVItem->AssignUrl(Target.toStdString());
-  if (!ok)
+  if (!ok) {
+    OpenFailed(Target, app::LocalFailure(Target));
     return false;
+  }
   SetPlayState(true);
   const bool result = LoadMovie(Target, *FFLVItem);
   if (result) {
     flashPlayer->CreateWnd();
     FCurrentMedia = Target;
+    setWindowTitle(app::WindowTitle(Target, desktop::ApplicationTitle()));
   }
   return result;
 }
@@ -709,4 +760,6 @@ void TfrmMain::SetPlayState(bool Loaded) {
     a->setEnabled(Loaded && a->HasHandler());
   imgBackground->setVisible(!Loaded);
   flashPlayer->setVisible(Loaded);
+  if (!Loaded)
+    setWindowTitle(desktop::ApplicationTitle());
 }

@@ -2,6 +2,7 @@
 
 #include "ListMenu.h"
 #include "MainActions.h"
+#include "OpenFeedback.h"
 #include "Snapshot.h"
 
 #include <QPoint>
@@ -27,6 +28,7 @@ namespace app {
 class TSkinFrame;
 class TSkinMenuBar;
 class TWindowMenu;
+class TPlayerKeys;
 } // namespace app
 
 // The main window: its components, commands, menus and lifecycle. It wires;
@@ -70,6 +72,8 @@ public:
   int LastPlayIndex() const { return FLastPlayIndex; }
   // The width the settings file keeps for the playlist panel.
   int PlayListWidth() const;
+  // Why the last open failed, shown under the idle logo until the next open.
+  const QString &IdleLine() const { return FIdleLine; }
 
   // Handlers of this window.
   void SFormCreateExecute(QObject *Sender);
@@ -174,6 +178,13 @@ private:
   void AddFilesThenPlayIfIdle(const QStringList &Paths);
   // Runs one creation step; a step that fails is reported and the next ones still run.
   bool CreationStep(const std::function<void()> &Step);
+  // An open failed: say why under the logo, and skip to the next row while
+  // the automatic advance runs.
+  void OpenFailed(const QString &Target, app::TOpenFailure Why, const QString &Detail = {});
+  void ShowIdleLine(const QString &Line);
+  // The engine could not play what was loaded.
+  void MediaFailed(const QString &Message);
+  void AdvanceToNext();
 
   // Private fields, in the window's declaration order.
   bool FPlayListChanged = false;
@@ -198,6 +209,11 @@ private:
   bool FHistoryUnreadable = false;
   bool FDestroyed = false;
   bool FReshowing = false;
+
+  QString FIdleLine;
+  app::TAdvanceSkip FAdvance;
+  bool FAutoAdvance = false; // an open runs from the end of the media or a skip
+  app::TPlayerKeys *FPlayerKeys = nullptr;
 
   app::TSkinFrame *FFrame = nullptr;
   app::TSkinMenuBar *FMenuBar = nullptr;
