@@ -30,14 +30,21 @@ INSTANTIATE_TEST_SUITE_P(
     EachFailureKind, IdleLineTexts,
     ::testing::Values(
         LineCase{"Missing", "/v/gone.flv", TOpenFailure::Missing, {}, "gone.flv: file not found"},
-        LineCase{"Rejected", "/v/notes.flv", TOpenFailure::Rejected, {},
+        LineCase{"Rejected",
+                 "/v/notes.flv",
+                 TOpenFailure::Rejected,
+                 {},
                  "notes.flv: not a Flash Video file"},
         LineCase{"UrlUnreadable", "http://host/live.flv", TOpenFailure::Unreadable,
-                 "Connection refused", "http://host/live.flv: the stream cannot be read "
-                                       "(Connection refused)"},
-        LineCase{"Undecodable", "/v/odd.flv", TOpenFailure::Undecodable,
-                 "no decoder\nfor codec 9", "odd.flv: cannot be decoded (no decoder for codec 9)"},
-        LineCase{"BareName", "clip.flv", TOpenFailure::Rejected, {},
+                 "Connection refused",
+                 "http://host/live.flv: the stream cannot be read "
+                 "(Connection refused)"},
+        LineCase{"Undecodable", "/v/odd.flv", TOpenFailure::Undecodable, "no decoder\nfor codec 9",
+                 "odd.flv: cannot be decoded (no decoder for codec 9)"},
+        LineCase{"BareName",
+                 "clip.flv",
+                 TOpenFailure::Rejected,
+                 {},
                  "clip.flv: not a Flash Video file"}),
     [](const auto &row) { return std::string(row.param.name); });
 

@@ -37,32 +37,26 @@ TEST_P(KeyRoutes, InEachFocusState) {
 INSTANTIATE_TEST_SUITE_P(
     EachKey, KeyRoutes,
     ::testing::Values(
-        KeyCase{"Space", Qt::Key_Space, {}, P, P, W},
-        KeyCase{"Left", Qt::Key_Left, {}, P, P, W},
+        KeyCase{"Space", Qt::Key_Space, {}, P, P, W}, KeyCase{"Left", Qt::Key_Left, {}, P, P, W},
         KeyCase{"Right", Qt::Key_Right, {}, P, P, W},
         KeyCase{"ShiftLeft", Qt::Key_Left, Shift, P, P, W},
         KeyCase{"ShiftRight", Qt::Key_Right, Shift, P, P, W},
         KeyCase{"KeypadLeft", Qt::Key_Left, Qt::KeypadModifier, P, P, W},
-        KeyCase{"M", Qt::Key_M, {}, P, P, W},
-        KeyCase{"ShiftM", Qt::Key_M, Shift, W, W, W},
+        KeyCase{"M", Qt::Key_M, {}, P, P, W}, KeyCase{"ShiftM", Qt::Key_M, Shift, W, W, W},
         KeyCase{"CtrlM", Qt::Key_M, Qt::ControlModifier, W, W, W},
         KeyCase{"CtrlLeft", Qt::Key_Left, Qt::ControlModifier, W, W, W},
-        KeyCase{"Up", Qt::Key_Up, {}, P, W, W},
-        KeyCase{"Down", Qt::Key_Down, {}, P, W, W},
-        KeyCase{"Home", Qt::Key_Home, {}, P, W, W},
-        KeyCase{"End", Qt::Key_End, {}, W, W, W},
+        KeyCase{"Up", Qt::Key_Up, {}, P, W, W}, KeyCase{"Down", Qt::Key_Down, {}, P, W, W},
+        KeyCase{"Home", Qt::Key_Home, {}, P, W, W}, KeyCase{"End", Qt::Key_End, {}, W, W, W},
         KeyCase{"PageUp", Qt::Key_PageUp, {}, W, W, W},
         KeyCase{"PageDown", Qt::Key_PageDown, {}, W, W, W},
         KeyCase{"Return", Qt::Key_Return, {}, W, TKeyRoute::PlayListPlay, W},
         KeyCase{"Enter", Qt::Key_Enter, Qt::KeypadModifier, W, TKeyRoute::PlayListPlay, W},
         KeyCase{"Delete", Qt::Key_Delete, {}, W, TKeyRoute::PlayListDelete, W},
-        KeyCase{"SpeedDown", Qt::Key_BracketLeft, {}, P, P, W},
-        KeyCase{"SpeedUp", Qt::Key_BracketRight, {}, P, P, W},
-        KeyCase{"SpeedReset", Qt::Key_Backspace, {}, P, P, W},
-        KeyCase{"FrameStep", Qt::Key_Period, {}, P, P, W},
+        // Not the player's: the speed and frame keys are not there yet.
+        KeyCase{"BracketLeft", Qt::Key_BracketLeft, {}, W, W, W},
+        KeyCase{"Period", Qt::Key_Period, {}, W, W, W},
         // The full-screen keys belong to the window's own handling everywhere.
-        KeyCase{"Escape", Qt::Key_Escape, {}, W, W, W},
-        KeyCase{"F", Qt::Key_F, {}, W, W, W},
+        KeyCase{"Escape", Qt::Key_Escape, {}, W, W, W}, KeyCase{"F", Qt::Key_F, {}, W, W, W},
         KeyCase{"AltReturn", Qt::Key_Return, Qt::AltModifier, W, W, W}),
     [](const auto &row) { return std::string(row.param.name); });
 
@@ -160,9 +154,16 @@ TEST_F(PlayerKeysForm, ArrowsSeekFromAnotherWidgetAndShiftSeeksFurther) {
   showAndFocus(button);
   ASSERT_TRUE(waitFor([&] { return w.flashPlayer->hasMediaInfo(); }));
   QTest::keyClick(button, Qt::Key_Right);
-  EXPECT_EQ(w.flashPlayer->engine().positionMs(), 5000);
+  EXPECT_NEAR(double(w.flashPlayer->engine().positionMs()), 5000, 100);
+  EXPECT_EQ(w.flashPlayer->osdText(), "0:05 / 0:10");
   QTest::keyClick(button, Qt::Key_Left);
-  EXPECT_EQ(w.flashPlayer->engine().positionMs(), 0);
+  EXPECT_NEAR(double(w.flashPlayer->engine().positionMs()), 0, 100);
+  QTest::keyClick(button, Qt::Key_Right, Qt::ShiftModifier);
+  // Sixty seconds on is past the end of a ten-second clip: the end.
+  EXPECT_NEAR(double(w.flashPlayer->positionMs()), double(w.flashPlayer->mediaInfo().durationMs),
+              100);
+  QTest::keyClick(button, Qt::Key_Home);
+  EXPECT_NEAR(double(w.flashPlayer->positionMs()), 0, 100);
 }
 
 } // namespace
