@@ -94,6 +94,10 @@ QString SettingsFile() {
   return DataFilePath(QString::fromLatin1(kSettingsFileName));
 }
 
+QString PreferencesFile() {
+  return DataFilePath(QString::fromLatin1(app::kPreferencesFileName));
+}
+
 } // namespace
 
 TfrmMain::TfrmMain(const QString &commandLineMedia, QWidget *parent)
@@ -200,7 +204,10 @@ void TfrmMain::CreateComponents() {
   connect(&flashPlayer->engine(), &media::MediaPlayer::failed, this,
           [this](const QString &message) { desktop::RunGuarded([&] { MediaFailed(message); }); });
   connect(&flashPlayer->engine(), &media::MediaPlayer::opened, this,
-          [this] { FAdvance.Played(); });
+          [this] {
+            FAdvance.Played();
+            ResumeIfLeft();
+          });
   connect(
       flashPlayer, &TShockwaveFlash::OnFSCommand, this,
       [this](const QString &command, const QString &args) {
@@ -262,6 +269,8 @@ void TfrmMain::SFormCreateExecute(QObject *) {
   FMoviePath = ExecutableDirectory() + QStringLiteral("ControlBar.swf");
   FFLVItem = std::make_unique<TFLVItem>();
   FPlayParam = std::make_unique<TPlayParam>();
+  FPrefs = app::ReadPreferences(PreferencesFile());
+  flashPlayer->setSoundLevel(FPrefs.Volume, FPrefs.Muted);
   CreationStep([this] {
     FAssociated = shell::IsAssociated();
     actAssociateFlvFile->SetChecked(FAssociated);
@@ -289,6 +298,10 @@ void TfrmMain::FormShow(QObject *) {
 
 void TfrmMain::SFormDistoryExecute(QObject *) {
   FDestroyed = true;
+  RememberPosition();
+  FPrefs.Volume = flashPlayer->volume();
+  FPrefs.Muted = flashPlayer->muted();
+  app::WritePreferences(PreferencesFile(), FPrefs);
   // A settings file that cannot be written is reported and ends shutdown here.
   bool saved = false;
   desktop::RunGuarded([&] {
@@ -468,8 +481,27 @@ void TfrmMain::actAutoReplayExecute(QObject *) {
 }
 
 void TfrmMain::flashPlayerFSCommand(QObject *, const QString &, const QString &args) {
-  if (args == QLatin1String("onPlayEnd"))
+  if (args == QLatin1String("onPlayEnd")) {
+    // Played to its end: it starts over next time.
+    FPrefs.Positions.Forget(FCurrentMedia);
     AdvanceToNext();
+  }
+}
+
+void TfrmMain::RememberPosition() {
+  if (FCurrentMedia.isEmpty() || !flashPlayer->isMovieLoaded() || !flashPlayer->hasMediaInfo())
+    return;
+  FPrefs.Positions.Remember(FCurrentMedia, flashPlayer->positionMs(),
+                            flashPlayer->mediaInfo().durationMs);
+}
+
+void TfrmMain::ResumeIfLeft() {
+  const auto at =
+      FPrefs.Positions.ResumeAt(FCurrentMedia, flashPlayer->mediaInfo().durationMs);
+  if (!at || !flashPlayer->mediaInfo().seekable)
+    return;
+  flashPlayer->seek(*at);
+  flashPlayer->showOsd(QStringLiteral("Resumed at ") + flash::formatTime(*at));
 }
 
 void TfrmMain::AdvanceToNext() {
@@ -734,6 +766,7 @@ bool TfrmMain::LoadMovie(const QString &Target, TFLVItem &Item) {
 
 bool TfrmMain::OpenMedia(const QString &Target, bool IsFile) {
   FAdvance.Opening(FAutoAdvance);
+  RememberPosition();
   ShowIdleLine(QString());
   ResetPlayer();
   SetPlayState(false);

@@ -3,6 +3,7 @@
 #include "ListMenu.h"
 #include "MainActions.h"
 #include "OpenFeedback.h"
+#include "Preferences.h"
 #include "Snapshot.h"
 
 #include <QPoint>
@@ -74,6 +75,7 @@ public:
   int PlayListWidth() const;
   // Why the last open failed, shown under the idle logo until the next open.
   const QString &IdleLine() const { return FIdleLine; }
+  const app::TPreferences &Preferences() const { return FPrefs; }
 
   // Handlers of this window.
   void SFormCreateExecute(QObject *Sender);
@@ -185,6 +187,9 @@ private:
   // The engine could not play what was loaded.
   void MediaFailed(const QString &Message);
   void AdvanceToNext();
+  // Where the file that plays was left, for the next time it opens.
+  void RememberPosition();
+  void ResumeIfLeft();
 
   // Private fields, in the window's declaration order.
   bool FPlayListChanged = false;
@@ -214,6 +219,7 @@ private:
   app::TAdvanceSkip FAdvance;
   bool FAutoAdvance = false; // an open runs from the end of the media or a skip
   app::TPlayerKeys *FPlayerKeys = nullptr;
+  app::TPreferences FPrefs;
 
   app::TSkinFrame *FFrame = nullptr;
   app::TSkinMenuBar *FMenuBar = nullptr;
