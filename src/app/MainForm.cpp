@@ -7,8 +7,8 @@
 #include "FlvInfo.h"
 #include "History.h"
 #include "PathBytes.h"
-#include "PlayerKeys.h"
 #include "PlayListPanel.h"
+#include "PlayerKeys.h"
 #include "SettingsFile.h"
 #include "ShockwaveEx.h"
 #include "SinImagePaint.h"
@@ -199,15 +199,15 @@ void TfrmMain::CreateComponents() {
   flashPlayer->setObjectName(QStringLiteral("flashPlayer"));
   flashPlayer->hide();
   area->addWidget(flashPlayer, 0, 0);
-  // Queued: the next media is opened after the control has finished raising
-  // the event, so it is never reloaded from inside its own signal.
+  // The engine's own reports: a failure says why; an open resumes where it was left.
   connect(&flashPlayer->engine(), &media::MediaPlayer::failed, this,
           [this](const QString &message) { desktop::RunGuarded([&] { MediaFailed(message); }); });
-  connect(&flashPlayer->engine(), &media::MediaPlayer::opened, this,
-          [this] {
-            FAdvance.Played();
-            ResumeIfLeft();
-          });
+  connect(&flashPlayer->engine(), &media::MediaPlayer::opened, this, [this] {
+    FAdvance.Played();
+    ResumeIfLeft();
+  });
+  // Queued: the next media is opened after the control has finished raising
+  // the event, so it is never reloaded from inside its own signal.
   connect(
       flashPlayer, &TShockwaveFlash::OnFSCommand, this,
       [this](const QString &command, const QString &args) {
@@ -496,8 +496,7 @@ void TfrmMain::RememberPosition() {
 }
 
 void TfrmMain::ResumeIfLeft() {
-  const auto at =
-      FPrefs.Positions.ResumeAt(FCurrentMedia, flashPlayer->mediaInfo().durationMs);
+  const auto at = FPrefs.Positions.ResumeAt(FCurrentMedia, flashPlayer->mediaInfo().durationMs);
   if (!at || !flashPlayer->mediaInfo().seekable)
     return;
   flashPlayer->seek(*at);
