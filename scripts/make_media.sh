@@ -58,6 +58,9 @@ make keyframes.flv -f lavfi -i "$(video 320x240 25 10)" -f lavfi -i "$(tone 440 
 # Ten seconds without an index, for seeking and playing to the end.
 make h263_10s.flv -f lavfi -i "$(video 320x240 25 10)" -f lavfi -i "$(tone 440 44100 10)" \
   -c:v flv -b:v 200k -g 25 -c:a libmp3lame -b:a 64k -ac 2 -shortest
+# Long enough to be left between its first and its last ten seconds (resume).
+make resume_30s.flv -f lavfi -i "$(video 160x120 5 30)" -f lavfi -i "$(tone 440 22050 30)" \
+  -c:v flv -b:v 40k -g 10 -c:a libmp3lame -b:a 32k -ar 22050 -ac 1 -shortest
 # Cut off in the middle of a tag.
 head -c 40000 "$out/h263_mp3.flv" >"$out/truncated.flv.tmp"
 mv "$out/truncated.flv.tmp" "$out/truncated.flv"

@@ -8,6 +8,7 @@
 #include "History.h"
 #include "PathBytes.h"
 #include "PlayListPanel.h"
+#include "PlayerKeys.h"
 #include "SettingsFile.h"
 #include "ShockwaveEx.h"
 #include "SinImagePaint.h"
@@ -95,6 +96,10 @@ QString SettingsFile() {
   return DataFilePath(QString::fromLatin1(kSettingsFileName));
 }
 
+QString PreferencesFile() {
+  return DataFilePath(QString::fromLatin1(app::kPreferencesFileName));
+}
+
 } // namespace
 
 TfrmMain::TfrmMain(const QString &commandLineMedia, QWidget *parent)
@@ -112,6 +117,15 @@ TfrmMain::TfrmMain(const QString &commandLineMedia, QWidget *parent)
   CreateViewModes();
   PlayListPanel->SetPopupMenu(PlayListPop);
   flashPlayer->setPopupMenu(ControlPop);
+  FPlayerKeys = new app::TPlayerKeys(this, flashPlayer, PlayListPanel, this);
+  FPlayerKeys->OnPlayListPlay = [this] {
+    desktop::RunGuarded([&] { LvItemDlbClick(Lv, Lv->ItemIndex()); });
+  };
+  FPlayerKeys->OnPlayListDelete = [this] {
+    PlayListPanel->UpdateMenuState();
+    if (QAction *del = PlayListPopItem(app::kListDelete); del && del->isEnabled())
+      del->trigger();
+  };
   SFormCreate->Execute(this);
 }
 
@@ -189,6 +203,13 @@ void TfrmMain::CreateComponents() {
   flashPlayer->setObjectName(QStringLiteral("flashPlayer"));
   flashPlayer->hide();
   area->addWidget(flashPlayer, 0, 0);
+  // The engine's own reports: a failure says why; an open resumes where it was left.
+  connect(&flashPlayer->engine(), &media::MediaPlayer::failed, this,
+          [this](const QString &message) { desktop::RunGuarded([&] { MediaFailed(message); }); });
+  connect(&flashPlayer->engine(), &media::MediaPlayer::opened, this, [this] {
+    FAdvance.Played();
+    ResumeIfLeft();
+  });
   // Queued: the next media is opened after the control has finished raising
   // the event, so it is never reloaded from inside its own signal.
   connect(
@@ -273,6 +294,8 @@ void TfrmMain::SFormCreateExecute(QObject *) {
   FMoviePath = ExecutableDirectory() + QStringLiteral("ControlBar.swf");
   FFLVItem = std::make_unique<TFLVItem>();
   FPlayParam = std::make_unique<TPlayParam>();
+  FPrefs = app::ReadPreferences(PreferencesFile());
+  flashPlayer->setSoundLevel(FPrefs.Volume, FPrefs.Muted);
   CreationStep([this] {
     FAssociated = shell::IsAssociated();
     actAssociateFlvFile->SetChecked(FAssociated);
@@ -299,6 +322,10 @@ void TfrmMain::FormShow(QObject *) {
 
 void TfrmMain::SFormDistoryExecute(QObject *) {
   FDestroyed = true;
+  RememberPosition();
+  FPrefs.Volume = flashPlayer->volume();
+  FPrefs.Muted = flashPlayer->muted();
+  app::WritePreferences(PreferencesFile(), FPrefs);
   // A settings file that cannot be written is reported and ends shutdown here.
   bool saved = false;
   desktop::RunGuarded([&] {
@@ -534,8 +561,58 @@ void TfrmMain::actAutoReplayExecute(QObject *) {
 }
 
 void TfrmMain::flashPlayerFSCommand(QObject *, const QString &, const QString &args) {
-  if (args == QLatin1String("onPlayEnd"))
-    PlayNext();
+  if (args == QLatin1String("onPlayEnd")) {
+    // Played to its end: it starts over next time.
+    FPrefs.Positions.Forget(FCurrentMedia);
+    AdvanceToNext();
+  }
+}
+
+void TfrmMain::RememberPosition() {
+  if (FCurrentMedia.isEmpty() || !flashPlayer->isMovieLoaded() || !flashPlayer->hasMediaInfo())
+    return;
+  FPrefs.Positions.Remember(FCurrentMedia, flashPlayer->positionMs(),
+                            flashPlayer->mediaInfo().durationMs);
+}
+
+void TfrmMain::ResumeIfLeft() {
+  const auto at = FPrefs.Positions.ResumeAt(FCurrentMedia, flashPlayer->mediaInfo().durationMs);
+  if (!at || !flashPlayer->mediaInfo().seekable)
+    return;
+  flashPlayer->seek(*at);
+  flashPlayer->showOsd(QStringLiteral("Resumed at ") + flash::formatTime(*at));
+}
+
+void TfrmMain::AdvanceToNext() {
+  FAutoAdvance = true;
+  PlayNext();
+  FAutoAdvance = false;
+}
+
+void TfrmMain::ShowIdleLine(const QString &Line) {
+  if (Line == FIdleLine)
+    return;
+  FIdleLine = Line;
+  imgBackground->setImage(app::IdlePictureWithLine(IdlePicture(), Line));
+}
+
+void TfrmMain::OpenFailed(const QString &Target, app::TOpenFailure Why, const QString &Detail) {
+  ShowIdleLine(app::IdleLine(Target, Why, Detail));
+  qCInfo(lcApp).noquote() << "open failed:" << FIdleLine;
+  // Later, not from inside this open: a pass of failing rows never nests.
+  if (FAdvance.Failed(PlayListPanel->Count()))
+    QMetaObject::invokeMethod(
+        this, [this] { desktop::RunGuarded([&] { AdvanceToNext(); }); }, Qt::QueuedConnection);
+}
+
+void TfrmMain::MediaFailed(const QString &Message) {
+  if (!flashPlayer->isVisibleTo(this) || FCurrentMedia.isEmpty())
+    return;
+  SetPlayState(false);
+  OpenFailed(FCurrentMedia,
+             IsStreamUrl(FCurrentMedia) ? app::TOpenFailure::Unreadable
+                                        : app::TOpenFailure::Undecodable,
+             Message);
 }
 
 // ---- Playlist ----------------------------------------------------------------
@@ -767,17 +844,23 @@ bool TfrmMain::LoadMovie(const QString &Target, TFLVItem &Item) {
 }
 
 bool TfrmMain::OpenMedia(const QString &Target, bool IsFile) {
+  FAdvance.Opening(FAutoAdvance);
+  RememberPosition();
+  ShowIdleLine(QString());
   ResetPlayer();
   SetPlayState(false);
   const bool ok = IsFile ? FFLVItem->LoadFromFile(desktop::PathToBytes(Target).toStdString())
                          : FFLVItem->AssignUrl(Target.toStdString());
-  if (!ok)
+  if (!ok) {
+    OpenFailed(Target, app::LocalFailure(Target));
     return false;
+  }
   SetPlayState(true);
   const bool result = LoadMovie(Target, *FFLVItem);
   if (result) {
     flashPlayer->CreateWnd();
     FCurrentMedia = Target;
+    setWindowTitle(app::WindowTitle(Target, desktop::ApplicationTitle()));
   }
   return result;
 }
@@ -789,4 +872,6 @@ void TfrmMain::SetPlayState(bool Loaded) {
     a->setEnabled(Loaded && a->HasHandler());
   imgBackground->setVisible(!Loaded);
   flashPlayer->setVisible(Loaded);
+  if (!Loaded)
+    setWindowTitle(desktop::ApplicationTitle());
 }

@@ -2,6 +2,8 @@
 
 #include "ListMenu.h"
 #include "MainActions.h"
+#include "OpenFeedback.h"
+#include "Preferences.h"
 #include "Snapshot.h"
 
 #include <QPoint>
@@ -29,6 +31,7 @@ class TWindowSteps;
 class TSkinFrame;
 class TSkinMenuBar;
 class TWindowMenu;
+class TPlayerKeys;
 } // namespace app
 
 // The main window: its components, commands, menus and lifecycle. It wires;
@@ -75,6 +78,9 @@ public:
   int LastPlayIndex() const { return FLastPlayIndex; }
   // The width the settings file keeps for the playlist panel.
   int PlayListWidth() const;
+  // Why the last open failed, shown under the idle logo until the next open.
+  const QString &IdleLine() const { return FIdleLine; }
+  const app::TPreferences &Preferences() const { return FPrefs; }
 
   // Handlers of this window.
   void SFormCreateExecute(QObject *Sender);
@@ -194,6 +200,16 @@ private:
   void AddFilesThenPlayIfIdle(const QStringList &Paths);
   // Runs one creation step; a step that fails is reported and the next ones still run.
   bool CreationStep(const std::function<void()> &Step);
+  // An open failed: say why under the logo, and skip to the next row while
+  // the automatic advance runs.
+  void OpenFailed(const QString &Target, app::TOpenFailure Why, const QString &Detail = {});
+  void ShowIdleLine(const QString &Line);
+  // The engine could not play what was loaded.
+  void MediaFailed(const QString &Message);
+  void AdvanceToNext();
+  // Where the file that plays was left, for the next time it opens.
+  void RememberPosition();
+  void ResumeIfLeft();
 
   // Private fields, in the window's declaration order.
   bool FPlayListChanged = false;
@@ -216,6 +232,12 @@ private:
   bool FPlayListUnreadable = false;
   bool FHistoryUnreadable = false;
   bool FDestroyed = false;
+
+  QString FIdleLine;
+  app::TAdvanceSkip FAdvance;
+  bool FAutoAdvance = false; // an open runs from the end of the media or a skip
+  app::TPlayerKeys *FPlayerKeys = nullptr;
+  app::TPreferences FPrefs;
 
   app::TSkinFrame *FFrame = nullptr;
   app::TSkinMenuBar *FMenuBar = nullptr;

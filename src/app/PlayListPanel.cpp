@@ -1,5 +1,6 @@
 #include "PlayListPanel.h"
 
+#include "MainActions.h"
 #include "PathBytes.h"
 #include "UiConstants.h"
 #include "UserDialogs.h"
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QToolTip>
 #include <QUrl>
 
 TPlayListPanel::TPlayListPanel(QWidget *parent) : ov::TSizePanel(parent) {
@@ -36,11 +38,66 @@ void TPlayListPanel::AppendRows(const std::vector<lists::TPlayListEntry> &Entrie
     FModel.Append(e);
     Lv->Items().Add(e.Title);
   }
+  ShowPlaying();
+}
+
+void TPlayListPanel::SetPlaying(int Index) {
+  FModel.SetPlaying(Index);
+  ShowPlaying();
+}
+
+void TPlayListPanel::ShowPlaying() {
+  Lv->SetPlayingItem(FModel.Playing());
+}
+
+TPlayListPanel::TMenuState TPlayListPanel::MenuState(int Count, int ItemIndex, bool AnySelected) {
+  TMenuState s;
+  s.Delete = Count > 0 && AnySelected;
+  s.Clear = Count > 0;
+  s.MoveUp = ItemIndex > 0 && ItemIndex < Count;
+  s.MoveDown = ItemIndex >= 0 && ItemIndex < Count - 1;
+  return s;
+}
+
+void TPlayListPanel::UpdateMenuState() {
+  if (!FPopup)
+    return;
+  bool anySelected = false;
+  for (int i = 0; i < FModel.Count() && !anySelected; ++i)
+    anySelected = Lv->Selected(i);
+  const TMenuState s = MenuState(FModel.Count(), Lv->ItemIndex(), anySelected);
+  for (QAction *a : FPopup->actions()) {
+    if (a->isSeparator())
+      continue;
+    switch (a->property("Tag").toInt()) {
+    case app::kListDelete:
+      a->setEnabled(s.Delete);
+      break;
+    case app::kListClear:
+      a->setEnabled(s.Clear);
+      break;
+    case app::kListMoveUp:
+      a->setEnabled(s.MoveUp);
+      break;
+    case app::kListMoveDown:
+      a->setEnabled(s.MoveDown);
+      break;
+    default:
+      break;
+    }
+  }
+}
+
+QString TPlayListPanel::ToolTipFor(int Index) const {
+  if (Index < 0 || Index >= FModel.Count() || !Lv->ItemTextCut(Index))
+    return {};
+  return FModel.Paths().at(Index);
 }
 
 void TPlayListPanel::ClearRows() {
   FModel.Clear();
   Lv->Items().Clear();
+  ShowPlaying();
 }
 
 bool TPlayListPanel::MoveCurrent(int Delta) {
@@ -52,6 +109,7 @@ bool TPlayListPanel::MoveCurrent(int Delta) {
   Lv->Items().Exchange(index, target);
   Lv->ExchangeSelection(index, target);
   Lv->SetItemIndex(target);
+  ShowPlaying();
   Lv->Refresh();
   return true;
 }
@@ -63,6 +121,7 @@ void TPlayListPanel::DeleteSelected() {
       FModel.Delete(i);
     }
   }
+  ShowPlaying();
 }
 
 void TPlayListPanel::SetPopupMenu(QMenu *PlayListPop) {
@@ -74,11 +133,14 @@ void TPlayListPanel::SetPopupMenu(QMenu *PlayListPop) {
     a->setShortcutContext(Qt::WidgetShortcut);
   Lv->installEventFilter(this);
   Lv->SetPopupMenu(PlayListPop);
+  connect(PlayListPop, &QMenu::aboutToShow, this, &TPlayListPanel::UpdateMenuState);
 }
 
-bool TPlayListPanel::PlayListShortcut(const QKeyEvent *Key, bool Trigger) const {
+bool TPlayListPanel::PlayListShortcut(const QKeyEvent *Key, bool Trigger) {
   if (!FPopup)
     return false;
+  if (Trigger)
+    UpdateMenuState();
   const QKeySequence pressed(Key->keyCombination());
   for (QAction *a : FPopup->actions()) {
     if (a->isSeparator() || a->shortcut() != pressed)
@@ -102,6 +164,16 @@ bool TPlayListPanel::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::KeyPress &&
         PlayListShortcut(static_cast<QKeyEvent *>(event), true))
       return true;
+    if (event->type() == QEvent::ToolTip) {
+      const auto *help = static_cast<const QHelpEvent *>(event);
+      const int row = Lv->ItemAtPos(help->pos().x(), help->pos().y());
+      const QString tip = ToolTipFor(row);
+      if (tip.isEmpty())
+        QToolTip::hideText();
+      else
+        QToolTip::showText(help->globalPos(), tip, Lv, Lv->ItemRect(row).toQRect());
+      return true;
+    }
   }
   return QWidget::eventFilter(watched, event);
 }

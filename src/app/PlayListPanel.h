@@ -37,7 +37,18 @@ public:
   // keeping it current; false when there is nothing to move.
   bool MoveCurrent(int Delta);
   void DeleteSelected();
-  void SetPlaying(int Index) { FModel.SetPlaying(Index); }
+  void SetPlaying(int Index);
+
+  // Which of the menu's commands would do something now.
+  struct TMenuState {
+    bool Delete = false, Clear = false, MoveUp = false, MoveDown = false;
+    bool operator==(const TMenuState &) const = default;
+  };
+  static TMenuState MenuState(int Count, int ItemIndex, bool AnySelected);
+  // Enables the menu's Delete, Clear, Move Up and Move Down by MenuState.
+  void UpdateMenuState();
+  // The full path of row Index when its name shows cut, else empty.
+  QString ToolTipFor(int Index) const;
 
   // The menu whose shortcuts act while Lv has the focus, before the window's.
   void SetPopupMenu(QMenu *PlayListPop);
@@ -53,7 +64,9 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-  bool PlayListShortcut(const QKeyEvent *Key, bool Trigger) const;
+  bool PlayListShortcut(const QKeyEvent *Key, bool Trigger);
+  // The list box marks the row the model says plays.
+  void ShowPlaying();
 
   app::TPlayListModel FModel;
   QMenu *FPopup = nullptr;

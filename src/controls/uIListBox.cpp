@@ -59,6 +59,31 @@ void TIListBox::SetFontColor(TColor Value) {
   update();
 }
 
+void TIListBox::SetPlayingItem(int Index) {
+  if (Index == FPlayingItem)
+    return;
+  FPlayingItem = Index;
+  update();
+}
+
+TRect TIListBox::ItemTextRect(int Index, int *MarkWidth) const {
+  const TRect row = Geometry().ItemRect(Index);
+  TRect tr = FGUIStyle == lcgIintaglio ? row : row.Inflated(-1);
+  // The play mark takes a square of the row's height less its margins.
+  const int mark = Index == FPlayingItem ? std::max(tr.Height(), 0) : 0;
+  if (MarkWidth)
+    *MarkWidth = mark;
+  tr.Left += mark;
+  return tr;
+}
+
+bool TIListBox::ItemTextCut(int Index) const {
+  if (Index < 0 || Index >= FItems.Count())
+    return false;
+  const TRect tr = ItemTextRect(Index);
+  return QFontMetrics(font()).horizontalAdvance(FItems.Strings(Index)) > tr.Width();
+}
+
 void TIListBox::MeasureItemHeight() {
   if (!FAutoItemHeight || !isVisible())
     return;
@@ -81,10 +106,19 @@ void TIListBox::changeEvent(QEvent *e) {
 
 void TIListBox::DrawItem(QPainter &Canvas, int Index, const TRect &Rect, TListItemStates State) {
   TIGUIListControl::DrawItem(Canvas, Index, Rect, State);
-  const TRect tr = FGUIStyle == lcgIintaglio ? Rect : Rect.Inflated(-1);
+  const bool playing = Index == FPlayingItem;
+  TRect tr = FGUIStyle == lcgIintaglio ? Rect : Rect.Inflated(-1);
+  const int mark = playing ? std::max(tr.Height(), 0) : 0;
+  tr.Left += mark;
   TColor c;
   if (HasState(State, isDisabled))
     c = SysColor::GradientInactiveCaption;
+  else if (playing)
+    // Each style's own highlight: the lowered style's focus colour, the flat
+    // style's selection pen, the sunken style's caption colour.
+    c = FGUIStyle == lcgLowered ? kLowFocusedText
+        : FGUIStyle == lcgFlat  ? kFlatSelPen
+                                : SysColor::ActiveCaption;
   else if (HasState(State, isSelected) && FGUIStyle == lcgIintaglio)
     c = RGBToColor(255 - int(FFontColor & 0xFF), 255 - int((FFontColor >> 8) & 0xFF),
                    255 - int((FFontColor >> 16) & 0xFF));
@@ -102,6 +136,21 @@ void TIListBox::DrawItem(QPainter &Canvas, int Index, const TRect &Rect, TListIt
     Canvas.setFont(font());
     Canvas.setPen(ColorToQColor(c));
     Canvas.drawText(tr.toQRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+  }
+  if (playing && mark > 0) {
+    // A small play triangle, centred in the square before the text.
+    const QRectF box(tr.Left - mark, tr.Top, mark, tr.Height());
+    const qreal h = std::max<qreal>(4.0, mark * 0.45);
+    const QPointF c0 = box.center();
+    const QPointF pts[3] = {{c0.x() - h * 0.4, c0.y() - h / 2},
+                            {c0.x() - h * 0.4, c0.y() + h / 2},
+                            {c0.x() + h * 0.5, c0.y()}};
+    Canvas.save();
+    Canvas.setRenderHint(QPainter::Antialiasing);
+    Canvas.setPen(Qt::NoPen);
+    Canvas.setBrush(ColorToQColor(c));
+    Canvas.drawPolygon(pts, 3);
+    Canvas.restore();
   }
   if (HasState(State, isFocused) && FGUIStyle == lcgIintaglio) {
     // A dotted focus rectangle around the row.

@@ -399,14 +399,25 @@ public:
   // styles. Only while AutoItemHeight is on and the control is showing.
   void MeasureItemHeight();
 
+  // The row that plays, -1 for none: drawn with a play mark, in the style's
+  // highlight colour.
+  int PlayingItem() const { return FPlayingItem; }
+  void SetPlayingItem(int Index);
+  // Whether row Index is too long for its row and shows cut.
+  bool ItemTextCut(int Index) const;
+
 protected:
   void DrawItem(QPainter &Canvas, int Index, const TRect &Rect, TListItemStates State) override;
   void showEvent(QShowEvent *e) override;
   void changeEvent(QEvent *e) override;
 
 private:
+  // Where row Index's text goes and how wide the play mark before it is.
+  TRect ItemTextRect(int Index, int *MarkWidth = nullptr) const;
+
   bool FAutoItemHeight = true;
   TColor FFontColor = SysColor::WindowText;
+  int FPlayingItem = -1;
   TIListControlString FItems;
 };
 

@@ -16,7 +16,7 @@ e2e_start() {
   pid=$!
   wid=""
   for _ in $(seq 100); do
-    wid=$(xdotool search --onlyvisible --name '^orlanview$' 2>/dev/null | head -n1 || true)
+    wid=$(xdotool search --onlyvisible --name '(^| - )orlanview$' 2>/dev/null | head -n1 || true)
     [ -n "$wid" ] && break
     sleep 0.1
   done

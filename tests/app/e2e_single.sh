@@ -22,7 +22,7 @@ fi
 grep -q "handed over to the running copy" "$work/second.log" ||
   { cat "$work/second.log"; e2e_fail "the second start opened a window of its own"; }
 [ $(($(date +%s) - start)) -lt 15 ] || e2e_fail "the hand-over took too long"
-[ "$(xdotool search --onlyvisible --name '^orlanview$' | wc -l)" -eq 1 ] ||
+[ "$(xdotool search --onlyvisible --name '(^| - )orlanview$' | wc -l)" -eq 1 ] ||
   e2e_fail "a second window appeared"
 e2e_picture_moves || e2e_fail "the running copy did not play the handed-over file"
 echo "ok"

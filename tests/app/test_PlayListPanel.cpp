@@ -3,6 +3,7 @@
 #include "PathBytes.h"
 #include "uIListControl.h"
 
+#include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
@@ -136,6 +137,102 @@ TEST(PlayListDrop, TakesFlvFilesInOrderAndKeepsNamesThatAreNotText) {
   ASSERT_EQ(got.size(), 2) << got.join(u'|').toStdString();
   EXPECT_EQ(got[0], dir.filePath(QStringLiteral("b.flv")));
   EXPECT_EQ(desktop::PathToBytes(got[1]), latin1);
+}
+
+} // namespace
+
+namespace {
+
+struct MenuCase {
+  const char *name;
+  int count, itemIndex;
+  bool anySelected;
+  TPlayListPanel::TMenuState state;
+};
+
+class PlayListMenuStates : public ::testing::TestWithParam<MenuCase> {};
+
+TEST_P(PlayListMenuStates, EnableOnlyWhatWouldDoSomething) {
+  const MenuCase &c = GetParam();
+  const auto s = TPlayListPanel::MenuState(c.count, c.itemIndex, c.anySelected);
+  EXPECT_EQ(s.Delete, c.state.Delete);
+  EXPECT_EQ(s.Clear, c.state.Clear);
+  EXPECT_EQ(s.MoveUp, c.state.MoveUp);
+  EXPECT_EQ(s.MoveDown, c.state.MoveDown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayListMenuStates,
+    ::testing::Values(MenuCase{"Empty", 0, -1, false, {false, false, false, false}},
+                      MenuCase{"NoCurrentRow", 3, -1, false, {false, true, false, false}},
+                      MenuCase{"FirstRow", 3, 0, true, {true, true, false, true}},
+                      MenuCase{"MiddleRow", 3, 1, true, {true, true, true, true}},
+                      MenuCase{"LastRow", 3, 2, false, {false, true, true, false}},
+                      MenuCase{"OnlyRow", 1, 0, true, {true, true, false, false}}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST(PlayListPanelLook, TheMenuFollowsTheRowsAndACutNameShowsItsPath) {
+  TPlayListPanel panel;
+  QMenu menu;
+  for (int tag : {4, 3, 0, 1, 2}) {
+    QAction *a = menu.addAction(QString::number(tag));
+    a->setProperty("Tag", tag);
+  }
+  panel.SetPopupMenu(&menu);
+  panel.resize(136, 300);
+  panel.show();
+  const auto item = [&](int tag) {
+    for (QAction *a : menu.actions())
+      if (a->property("Tag").toInt() == tag)
+        return a;
+    return static_cast<QAction *>(nullptr);
+  };
+  panel.UpdateMenuState();
+  EXPECT_FALSE(item(3)->isEnabled());
+  EXPECT_FALSE(item(0)->isEnabled());
+  EXPECT_TRUE(item(4)->isEnabled()) << "Add is always there";
+  const QString longPath = "/v/" + QString(60, u'n') + ".flv";
+  panel.AppendRows({{"/v/a.flv", "a.flv"}, {longPath, QString(60, u'n') + ".flv"}});
+  panel.Lv->SetItemIndex(0);
+  panel.UpdateMenuState();
+  EXPECT_TRUE(item(0)->isEnabled());
+  EXPECT_FALSE(item(1)->isEnabled());
+  EXPECT_TRUE(item(2)->isEnabled());
+  // A short name needs no tooltip; a cut one shows its full path.
+  EXPECT_EQ(panel.ToolTipFor(0), QString());
+  EXPECT_EQ(panel.ToolTipFor(1), longPath);
+  EXPECT_EQ(panel.ToolTipFor(5), QString());
+}
+
+TEST(PlayListPanelLook, ThePlayingRowIsMarkedAndTheMarkFollowsIt) {
+  TPlayListPanel panel;
+  panel.resize(136, 300);
+  panel.show();
+  panel.AppendRows({{"/v/a.flv", "a"}, {"/v/b.flv", "b"}, {"/v/c.flv", "c"}});
+  const QImage plain = panel.Lv->grab().toImage();
+  panel.SetPlaying(1);
+  EXPECT_EQ(panel.Lv->PlayingItem(), 1);
+  const QImage marked = panel.Lv->grab().toImage();
+  // The mark is drawn in the lowered style's highlight colour, in row 1 only.
+  const ov::TRect r1 = panel.Lv->ItemRect(1), r0 = panel.Lv->ItemRect(0);
+  const auto highlightIn = [](const QImage &img, const ov::TRect &r) {
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Left + r.Height(); ++x)
+        n += QColor(img.pixel(x, y)) == QColor(255, 200, 0);
+    return n;
+  };
+  EXPECT_EQ(highlightIn(plain, r1), 0);
+  EXPECT_GT(highlightIn(marked, r1), 5);
+  EXPECT_EQ(highlightIn(marked, r0), 0);
+  // Deleting a row above it moves the mark with the entry.
+  QTest::mouseClick(panel.Lv, Qt::LeftButton, {},
+                    QPoint((r0.Left + r0.Right) / 2, (r0.Top + r0.Bottom) / 2));
+  ASSERT_TRUE(panel.Lv->Selected(0));
+  panel.DeleteSelected();
+  EXPECT_EQ(panel.Lv->PlayingItem(), 0);
+  panel.ClearRows();
+  EXPECT_EQ(panel.Lv->PlayingItem(), -1);
 }
 
 } // namespace

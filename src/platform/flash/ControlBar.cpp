@@ -1,6 +1,7 @@
 #include "ControlBar.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -300,6 +301,53 @@ void paintBar(QPainter &p, const BarLayout &l, const BarState &s) {
   if (!l.volumeTrack.isEmpty())
     paintTrack(p, l.volumeTrack, pal, s.muted ? 0.0 : s.volume, 0, false, hot(BarPart::Volume),
                hot(BarPart::Volume));
+  p.restore();
+}
+
+QString osdSeekText(const BarState &state) {
+  QString text = formatTime(state.positionMs);
+  if (state.durationMs > 0)
+    text += QStringLiteral(" / ") + formatTime(state.durationMs);
+  return text;
+}
+
+QString osdVolumeText(const BarState &state) {
+  if (state.muted)
+    return QStringLiteral("Mute");
+  return QStringLiteral("Volume %1%")
+      .arg(int(std::lround(std::clamp(state.volume, 0.0, 1.0) * 100)));
+}
+
+QString osdPlayText(const BarState &state) {
+  return state.playing ? QStringLiteral("Play") : QStringLiteral("Pause");
+}
+
+void paintOsd(QPainter &p, const QRect &area, const QString &text, const QColor &panelColor) {
+  if (text.isEmpty() || area.isEmpty())
+    return;
+  const BarPalette pal = barPalette(panelColor);
+  QFont f = p.font();
+  f.setPixelSize(15);
+  f.setBold(true);
+  const QFontMetrics fm(f);
+  const QRect box(area.left() + 12, area.top() + 12, fm.horizontalAdvance(text) + 24,
+                  fm.height() + 12);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient body(box.topLeft(), box.bottomLeft());
+  QColor top = pal.bodyTop, bottom = pal.bodyBottom;
+  top.setAlpha(215);
+  bottom.setAlpha(215);
+  body.setColorAt(0, top);
+  body.setColorAt(1, bottom);
+  p.setPen(QPen(pal.edgeLight, 1));
+  p.setBrush(body);
+  p.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+  p.setFont(f);
+  p.setPen(QColor(0, 0, 0, 170));
+  p.drawText(box.translated(0, 1), Qt::AlignCenter, text);
+  p.setPen(pal.text);
+  p.drawText(box, Qt::AlignCenter, text);
   p.restore();
 }
 

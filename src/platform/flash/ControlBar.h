@@ -83,4 +83,12 @@ BarPalette barPalette(const QColor &panelColor);
 // Paints the whole bar into layout.bar, which the painter's origin maps to.
 void paintBar(QPainter &painter, const BarLayout &layout, const BarState &state);
 
+// The on-screen display over the picture: what a seek, a volume change or a
+// play/pause shows for a moment, from the bar's state.
+QString osdSeekText(const BarState &state);   // "1:23 / 4:56", or the time alone
+QString osdVolumeText(const BarState &state); // "Volume 40%", or "Mute"
+QString osdPlayText(const BarState &state);   // "Play" while playing, else "Pause"
+// Draws text in a rounded panel of the bar's look at the top left of area.
+void paintOsd(QPainter &painter, const QRect &area, const QString &text, const QColor &panelColor);
+
 } // namespace flash

@@ -32,8 +32,12 @@ const char *movieStateName(int s) {
   return s >= 0 && s < 6 ? names[s] : "?";
 }
 
-// Seconds skipped by the arrow keys, and the volume step of Up/Down (of 1).
+// Seconds skipped by the arrow keys (with Shift the long step), and the
+// volume step of Up/Down (of 1).
 constexpr int64_t kKeySeekMs = 5000;
+constexpr int64_t kKeyLongSeekMs = 60000;
+// How long the on-screen display stays: long enough to read one short line.
+constexpr int kOsdMs = 1000;
 constexpr double kKeyVolumeStep = 0.1;
 // One wheel notch (120 units) changes the volume by this much.
 constexpr double kWheelVolumeStep = 0.05;
@@ -66,6 +70,11 @@ TShockwaveFlash::TShockwaveFlash(QWidget *parent)
   m_ticks = [clock] { return clock->elapsed(); };
   m_hideTimer.setSingleShot(true);
   connect(&m_hideTimer, &QTimer::timeout, this, &TShockwaveFlash::updateAutoHide);
+  m_osdTimer.setSingleShot(true);
+  connect(&m_osdTimer, &QTimer::timeout, this, [this] {
+    m_osdText.clear();
+    update();
+  });
 
   media::MediaPlayer *e = m_engine.get();
   connect(e, &media::MediaPlayer::opened, this, [this](const media::MediaInfo &info) {
@@ -150,6 +159,8 @@ void TShockwaveFlash::unload() {
   m_buffering = false;
   m_bufferPercent = 0;
   m_errorText.clear();
+  m_osdText.clear();
+  m_osdTimer.stop();
   m_pressed = BarPart::None;
   m_dragMs = -1;
   m_options = {};
@@ -204,11 +215,15 @@ void TShockwaveFlash::TCallLabel(const QString &target, const QString &label) {
     return;
   if (label == QLatin1String("play")) {
     playFromBar();
+    if (opened())
+      showPlayOsd();
   } else if (label == QLatin1String("pause")) {
     if (m_movieState == MovieState::Playing)
       setMovieState(MovieState::Paused);
-    if (opened())
+    if (opened()) {
       m_engine->pause();
+      showPlayOsd();
+    }
   } else if (label == QLatin1String("stop")) {
     stopFromBar();
   } else if (label == QLatin1String("setparam")) {
@@ -273,6 +288,8 @@ void TShockwaveFlash::togglePlay() {
     playFromBar();
   }
   updateBar();
+  if (opened())
+    showPlayOsd();
 }
 
 void TShockwaveFlash::seekTo(int64_t ms) {
@@ -286,6 +303,7 @@ void TShockwaveFlash::seekTo(int64_t ms) {
     setMovieState(MovieState::Paused);
   m_engine->seek(ms);
   updateBar();
+  showOsd(flash::osdSeekText(barState()));
 }
 
 void TShockwaveFlash::setVolume(double volume) {
@@ -295,12 +313,37 @@ void TShockwaveFlash::setVolume(double volume) {
   m_engine->setVolume(m_volume);
   m_engine->setMuted(m_muted);
   updateBar();
+  if (loaded())
+    showOsd(flash::osdVolumeText(barState()));
 }
 
 void TShockwaveFlash::toggleMute() {
   m_muted = !m_muted;
   m_engine->setMuted(m_muted);
   updateBar();
+  if (loaded())
+    showOsd(flash::osdVolumeText(barState()));
+}
+
+void TShockwaveFlash::setSoundLevel(double volume, bool muted) {
+  m_volume = std::clamp(volume, 0.0, 1.0);
+  m_muted = muted;
+  m_engine->setVolume(m_volume);
+  m_engine->setMuted(m_muted);
+  updateBar();
+}
+
+void TShockwaveFlash::showPlayOsd() {
+  // What was asked for, not what the engine has signalled back so far.
+  flash::BarState s = barState();
+  s.playing = m_movieState == MovieState::Playing;
+  showOsd(flash::osdPlayText(s));
+}
+
+void TShockwaveFlash::showOsd(const QString &text) {
+  m_osdText = text;
+  m_osdTimer.start(kOsdMs);
+  update(m_pictureRect);
 }
 
 void TShockwaveFlash::handleEnd() {
@@ -436,7 +479,7 @@ void TShockwaveFlash::updateBar() {
   update(barRect());
 }
 
-void TShockwaveFlash::paintContent(QPainter &p, const QRect &clip) const {
+void TShockwaveFlash::paintContent(QPainter &p, const QRect &clip, bool withOsd) const {
   const QRect all = rect();
   // Black around the picture only; the picture itself covers the rest.
   const QRegion around = QRegion(all) - QRegion(m_pictureRect);
@@ -484,6 +527,8 @@ void TShockwaveFlash::paintContent(QPainter &p, const QRect &clip) const {
     if (!detail.isEmpty())
       draw(body, detailRect, detail, pal.icon.darker(115));
   }
+  if (withOsd && loaded() && !m_osdText.isEmpty())
+    flash::paintOsd(p, m_pictureRect, m_osdText, m_options.panelColor);
   if (isBarVisible() || (!loaded() && !m_options.playerOverMovie)) {
     const QRect bar = barRect();
     if (bar.intersects(clip)) {
@@ -506,14 +551,14 @@ QString TShockwaveFlash::overlayText() const {
 
 void TShockwaveFlash::paintEvent(QPaintEvent *event) {
   QPainter p(this);
-  paintContent(p, event->rect());
+  paintContent(p, event->rect(), true);
 }
 
 QImage TShockwaveFlash::renderImage() const {
   QImage image(size(), QImage::Format_RGB32);
   image.fill(Qt::black);
   QPainter p(&image);
-  paintContent(p, rect());
+  paintContent(p, rect(), false);
   return image;
 }
 
@@ -735,10 +780,21 @@ void TShockwaveFlash::keyPressEvent(QKeyEvent *event) {
     togglePlay();
     break;
   case Qt::Key_Left:
-    seekTo((m_dragMs >= 0 ? m_dragMs : m_positionMs) - kKeySeekMs);
+  case Qt::Key_Right: {
+    const int64_t step = event->modifiers() & Qt::ShiftModifier ? kKeyLongSeekMs : kKeySeekMs;
+    const int64_t from = m_dragMs >= 0 ? m_dragMs : m_positionMs;
+    seekTo(event->key() == Qt::Key_Left ? from - step : from + step);
     break;
-  case Qt::Key_Right:
-    seekTo((m_dragMs >= 0 ? m_dragMs : m_positionMs) + kKeySeekMs);
+  }
+  case Qt::Key_Home:
+    seekTo(0);
+    break;
+  case Qt::Key_M:
+    if (event->modifiers() != Qt::NoModifier) {
+      QWidget::keyPressEvent(event);
+      return;
+    }
+    toggleMute();
     break;
   case Qt::Key_Up:
     setVolume((m_muted ? 0.0 : m_volume) + kKeyVolumeStep);

@@ -61,8 +61,20 @@ public:
   // Sends one message through WndProc, as the system would; returns its result.
   intptr_t Perform(uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
-  // The current picture with the bar, as large as the control.
+  // The current picture with the bar, as large as the control; never with
+  // the on-screen display.
   QImage renderImage() const;
+
+  // The host's own playback requests (resume, remembered volume, media keys).
+  void seek(int64_t ms) { seekTo(ms); }
+  void togglePlayPause() { togglePlay(); }
+  // The volume and mute without showing them, as at start.
+  void setSoundLevel(double volume, bool muted);
+  int64_t positionMs() const { return m_positionMs; }
+  // Shows text over the picture for about a second.
+  void showOsd(const QString &text);
+  // What the on-screen display shows now; empty once it has gone.
+  QString osdText() const { return m_osdText; }
 
   // Set-up before a load: the engine's clock, and whether it may open a sound
   // device (tests and benchmarks run silent).
@@ -123,6 +135,7 @@ private:
   void seekTo(int64_t ms);
   void setVolume(double volume);
   void toggleMute();
+  void showPlayOsd();
   void handleEnd();
   void relayout();
   void updateBar();
@@ -132,7 +145,7 @@ private:
   void sendMouse(uint32_t msg, const QMouseEvent *event);
   int64_t ticks() const;
   flash::BarState barState() const;
-  void paintContent(QPainter &p, const QRect &clip) const;
+  void paintContent(QPainter &p, const QRect &clip, bool withOsd) const;
   flash::BarPart barPartAt(const QPoint &pos) const;
   QSize pictureShape() const;
 
@@ -188,4 +201,7 @@ private:
   std::function<int64_t()> m_ticks;
 
   QPointer<QMenu> m_ownMenu;
+
+  QString m_osdText;
+  QTimer m_osdTimer;
 };

@@ -225,3 +225,45 @@ TEST(MouseMessages, KeyFlagsCarryButtonsAndModifiers) {
 }
 
 } // namespace
+
+namespace {
+
+struct OsdCase {
+  const char *name;
+  flash::BarState state;
+  QString seek, volume, play;
+};
+
+flash::BarState osdState(int64_t pos, int64_t dur, double vol, bool muted, bool playing) {
+  flash::BarState s;
+  s.positionMs = pos;
+  s.durationMs = dur;
+  s.volume = vol;
+  s.muted = muted;
+  s.playing = playing;
+  return s;
+}
+
+class OsdTexts : public ::testing::TestWithParam<OsdCase> {};
+
+TEST_P(OsdTexts, ComeFromTheBarsState) {
+  const OsdCase &c = GetParam();
+  EXPECT_EQ(flash::osdSeekText(c.state), c.seek);
+  EXPECT_EQ(flash::osdVolumeText(c.state), c.volume);
+  EXPECT_EQ(flash::osdPlayText(c.state), c.play);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OsdTexts,
+    ::testing::Values(OsdCase{"Start", osdState(0, 10025, 1.0, false, true), "0:00 / 0:10",
+                              "Volume 100%", "Play"},
+                      OsdCase{"Paused", osdState(83000, 296000, 0.4, false, false), "1:23 / 4:56",
+                              "Volume 40%", "Pause"},
+                      OsdCase{"Muted", osdState(5000, 0, 0.7, true, true), "0:05", "Mute", "Play"},
+                      OsdCase{"Hours", osdState(3723000, 7200000, 0.005, false, false),
+                              "1:02:03 / 2:00:00", "Volume 1%", "Pause"},
+                      OsdCase{"Silent", osdState(0, 0, 0.0, false, false), "0:00", "Volume 0%",
+                              "Pause"}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+} // namespace

@@ -320,6 +320,41 @@ const ParamCase kParams[] = {
 INSTANTIATE_TEST_SUITE_P(Table, SetParamItems, ::testing::ValuesIn(kParams),
                          [](const auto &row) { return std::string(row.param.name); });
 
+TEST_F(PlayerControl, OnScreenDisplayShowsSeekVolumeAndPauseButNotInTheSnapshot) {
+  load("h263_10s.flv", "pauseAtFirstFrame*true*b||");
+  ASSERT_TRUE(waitFrame());
+  drain();
+  flash.setFocus();
+  EXPECT_EQ(flash.osdText(), QString());
+  const QImage before = flash.renderImage();
+  QTest::keyClick(&flash, Qt::Key_Right);
+  EXPECT_EQ(flash.osdText(), "0:05 / 0:" + QString::number(flash.mediaInfo().durationMs / 1000));
+  drain();
+  // The widget on screen shows the display; the snapshot's picture does not.
+  const QImage shown = flash.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage snap = flash.renderImage();
+  ASSERT_EQ(shown.size(), snap.size());
+  const QRect corner(flash.pictureRect().topLeft() + QPoint(12, 12), QSize(40, 20));
+  int differing = 0;
+  for (int y = corner.top(); y < corner.bottom(); ++y)
+    for (int x = corner.left(); x < corner.right(); ++x)
+      differing += shown.pixel(x, y) != snap.pixel(x, y);
+  EXPECT_GT(differing, 50) << "the display is not drawn over the picture";
+  (void)before;
+  QTest::keyClick(&flash, Qt::Key_M);
+  EXPECT_EQ(flash.osdText(), "Mute");
+  QTest::keyClick(&flash, Qt::Key_M);
+  EXPECT_EQ(flash.osdText(), "Volume 100%");
+  QTest::keyClick(&flash, Qt::Key_Down);
+  EXPECT_EQ(flash.osdText(), "Volume 90%");
+  QTest::keyClick(&flash, Qt::Key_Space);
+  EXPECT_EQ(flash.osdText(), "Play");
+  QTest::keyClick(&flash, Qt::Key_Space);
+  EXPECT_EQ(flash.osdText(), "Pause");
+  // About a second later it has gone.
+  EXPECT_TRUE(waitFor([&] { return flash.osdText().isEmpty(); }, 3000));
+}
+
 TEST_F(PlayerControl, VideoShapeShapesThePictureBeforeTheFirstFrame) {
   flash.resize(480, 300 + flash::kBarHeight);
   load("h263_mp3.flv", "autoLoad*false*b||videoWidth*160*i||videoHeight*120*i||");

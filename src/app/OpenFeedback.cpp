@@ -1,0 +1,82 @@
+#include "OpenFeedback.h"
+
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+bool IsUrl(const QString &Target) {
+  return Target.startsWith(QLatin1String("http://"));
+}
+} // namespace
+
+QString DisplayName(const QString &Target) {
+  if (IsUrl(Target))
+    return Target;
+  const QString name = QFileInfo(Target).fileName();
+  return name.isEmpty() ? Target : name;
+}
+
+QString IdleLine(const QString &Target, TOpenFailure Why, const QString &Detail) {
+  QString reason;
+  switch (Why) {
+  case TOpenFailure::Missing:
+    reason = QStringLiteral("file not found");
+    break;
+  case TOpenFailure::Rejected:
+    reason = QStringLiteral("not a Flash Video file");
+    break;
+  case TOpenFailure::Unreadable:
+    reason = QStringLiteral("the stream cannot be read");
+    break;
+  case TOpenFailure::Undecodable:
+    reason = QStringLiteral("cannot be decoded");
+    break;
+  }
+  // The engine's words can run over lines; the line stays one line.
+  const QString detail = Detail.simplified();
+  QString line = DisplayName(Target) + QStringLiteral(": ") + reason;
+  if (!detail.isEmpty())
+    line += QStringLiteral(" (") + detail + QLatin1Char(')');
+  return line;
+}
+
+TOpenFailure LocalFailure(const QString &Path) {
+  return QFileInfo(Path).isFile() ? TOpenFailure::Rejected : TOpenFailure::Missing;
+}
+
+QString WindowTitle(const QString &Target, const QString &AppTitle) {
+  if (Target.isEmpty())
+    return AppTitle;
+  return DisplayName(Target) + QStringLiteral(" - ") + AppTitle;
+}
+
+QImage IdlePictureWithLine(const QImage &Logo, const QString &Line, int MaxWidth) {
+  if (Line.isEmpty())
+    return Logo;
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(13);
+  const QFontMetrics fm(font);
+  const int maxText = std::max(Logo.width(), MaxWidth) - 16;
+  const QString shown = fm.elidedText(Line, Qt::ElideMiddle, maxText);
+  const int width = std::max(Logo.width(), fm.horizontalAdvance(shown) + 16);
+  const int lineHeight = fm.height() + 8;
+  QImage img(width, Logo.height() + lineHeight, QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(Logo.devicePixelRatio());
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.drawImage((width - Logo.width()) / 2, 0, Logo);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  p.setFont(font);
+  // The caption grey of the logo, a little warmer: it reports, it does not alarm.
+  p.setPen(QColor(0xd8, 0xb8, 0x8a));
+  p.drawText(QRect(0, Logo.height(), width, lineHeight), Qt::AlignCenter | Qt::TextSingleLine,
+             shown);
+  return img;
+}
+
+} // namespace app

@@ -1,0 +1,144 @@
+#include "PlayerKeys.h"
+
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace app {
+
+namespace {
+
+bool IsPlayerKey(int Key) {
+  switch (Key) {
+  case Qt::Key_Space:
+  case Qt::Key_Left:
+  case Qt::Key_Right:
+  case Qt::Key_Up:
+  case Qt::Key_Down:
+  case Qt::Key_Home:
+  case Qt::Key_M:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// The keys the playlist keeps for moving through its rows.
+bool IsListKey(int Key) {
+  switch (Key) {
+  case Qt::Key_Up:
+  case Qt::Key_Down:
+  case Qt::Key_PageUp:
+  case Qt::Key_PageDown:
+  case Qt::Key_Home:
+  case Qt::Key_End:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool Within(const QWidget *W, const QWidget *Ancestor) {
+  return W && Ancestor && (W == Ancestor || Ancestor->isAncestorOf(W));
+}
+
+} // namespace
+
+TKeyRoute RouteKey(int Key, Qt::KeyboardModifiers Modifiers, TKeyFocus Focus) {
+  if (Focus == TKeyFocus::TextField)
+    return TKeyRoute::Widget;
+  const Qt::KeyboardModifiers mods = Modifiers & ~Qt::KeypadModifier;
+  const bool arrow = Key == Qt::Key_Left || Key == Qt::Key_Right;
+  if (mods != Qt::NoModifier && !(mods == Qt::ShiftModifier && arrow))
+    return TKeyRoute::Widget;
+  if (Focus == TKeyFocus::PlayList) {
+    if (IsListKey(Key))
+      return TKeyRoute::Widget;
+    if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
+      return TKeyRoute::PlayListPlay;
+    if (Key == Qt::Key_Delete)
+      return TKeyRoute::PlayListDelete;
+  }
+  return IsPlayerKey(Key) ? TKeyRoute::Player : TKeyRoute::Widget;
+}
+
+TKeyFocus FocusKind(const QWidget *Focus, const QWidget *Player, const QWidget *PlayList) {
+  if (qobject_cast<const QLineEdit *>(Focus) || qobject_cast<const QTextEdit *>(Focus) ||
+      qobject_cast<const QPlainTextEdit *>(Focus) || qobject_cast<const QAbstractSpinBox *>(Focus))
+    return TKeyFocus::TextField;
+  if (const auto *combo = qobject_cast<const QComboBox *>(Focus); combo && combo->isEditable())
+    return TKeyFocus::TextField;
+  if (Within(Focus, Player))
+    return TKeyFocus::Player;
+  if (Within(Focus, PlayList))
+    return TKeyFocus::PlayList;
+  return TKeyFocus::Other;
+}
+
+TPlayerKeys::TPlayerKeys(QWidget *Window, QWidget *Player, QWidget *PlayList, QObject *parent)
+    : QObject(parent), FWindow(Window), FPlayer(Player), FPlayList(PlayList) {
+  qApp->installEventFilter(this);
+}
+
+TPlayerKeys::~TPlayerKeys() {
+  if (qApp)
+    qApp->removeEventFilter(this);
+}
+
+bool TPlayerKeys::IsActionShortcut(const QKeyEvent *Key) const {
+  const QKeySequence pressed(Key->keyCombination());
+  for (const QAction *a : FWindow->findChildren<QAction *>())
+    if (!a->isSeparator() && a->shortcuts().contains(pressed))
+      return true;
+  return false;
+}
+
+bool TPlayerKeys::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() != QEvent::KeyPress || !FWindow || !FPlayer)
+    return false;
+  auto *target = qobject_cast<QWidget *>(watched);
+  // Only the window's own widgets; dialogs and menus are windows of their own.
+  if (!target || target->window() != FWindow)
+    return false;
+  // A key the focused widget leaves travels up to its parents; it is looked
+  // at once, where it was first delivered.
+  const QWidget *focused = QApplication::focusWidget();
+  if (focused && focused->window() == FWindow && target != focused)
+    return false;
+  auto *key = static_cast<QKeyEvent *>(event);
+  const TKeyFocus focus = FocusKind(target, FPlayer, FPlayList);
+  const TKeyRoute route = RouteKey(key->key(), key->modifiers(), focus);
+  if (route == TKeyRoute::Widget || IsActionShortcut(key))
+    return false;
+  switch (route) {
+  case TKeyRoute::Player:
+    // The player takes its own keys itself.
+    if (focus == TKeyFocus::Player)
+      return false;
+    if (FPlayer->isVisible()) {
+      QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text(),
+                     key->isAutoRepeat(), ushort(key->count()));
+      QCoreApplication::sendEvent(FPlayer, &copy);
+    }
+    return true;
+  case TKeyRoute::PlayListPlay:
+    if (OnPlayListPlay)
+      OnPlayListPlay();
+    return true;
+  case TKeyRoute::PlayListDelete:
+    if (OnPlayListDelete)
+      OnPlayListDelete();
+    return true;
+  case TKeyRoute::Widget:
+    break;
+  }
+  return false;
+}
+
+} // namespace app
