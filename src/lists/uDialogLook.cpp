@@ -16,7 +16,7 @@ const QColor kLabelColour(255, 128, 0);
 // The keyboard focus shows in the label's orange, as the hot frame does.
 constexpr char kButtonStyle[] =
     "QPushButton { color: #101010; border: 1px solid #161616; border-radius: 2px;"
-    " padding: 0 6px; background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+    " padding: 0 1px; background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
     " stop:0 #f6f6f6, stop:1 #d2d2d2); }"
     "QPushButton:focus { border-color: #ff8000; }"
     "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
