@@ -3,9 +3,11 @@
 #include "About.h"
 #include "AppPaths.h"
 #include "FLVLib.h"
+#include "Favorites.h"
 #include "FileAssociation.h"
 #include "FlvInfo.h"
 #include "History.h"
+#include "OpenUrl.h"
 #include "PathBytes.h"
 #include "PlayListPanel.h"
 #include "PlayerKeys.h"
@@ -22,9 +24,11 @@
 #include "UserDialogs.h"
 #include "ViewModes.h"
 #include "WebPages.h"
+#include "uAddFavorites.h"
 #include "uHFLMgr.h"
 #include "uIListControl.h"
 #include "uMediaLoad.h"
+#include "uOrganizeFavorites.h"
 #include "uPlayList.h"
 #include "uPlayParam.h"
 
@@ -154,6 +158,11 @@ void TfrmMain::BindHandlers() {
   ActThumbnail->SetOnExecute([this](QObject *s) { ActThumbnailExecute(s); });
   actAssociateFlvFile->SetOnExecute([this](QObject *s) { actAssociateFlvFileExecute(s); });
   actAbout->SetOnExecute([this](QObject *s) { actAboutExecute(s); });
+  actOpenFile->SetOnExecute([this](QObject *s) { actOpenFileExecute(s); });
+  actOpenUrl->SetOnExecute([this](QObject *s) { actOpenUrlExecute(s); });
+  Add2Favorites->SetOnExecute([this](QObject *s) { Add2FavoritesExecute(s); });
+  FavoriteClick->SetOnExecute([this](QObject *s) { FavoriteClickExecute(s); });
+  OrganizeFavorites->SetOnExecute([this](QObject *s) { OrganizeFavoritesExecute(s); });
   HistoryClick->SetOnExecute([this](QObject *s) { HistoryClickExecute(s); });
   actClearHistory->SetOnExecute([this](QObject *s) { actClearHistoryExecute(s); });
   SFormPaint->SetOnExecute([this](QObject *s) { SFormPaintExecute(s); });
@@ -307,6 +316,7 @@ void TfrmMain::SFormCreateExecute(QObject *) {
   // A list file that cannot be read is reported and the other steps still
   // run; it is then left alone for the rest of the run.
   FHistoryUnreadable = !CreationStep([this] { LoadHistoryMenu(); });
+  CreationStep([this] { LoadFavoritesMenu(); });
   FPlayListUnreadable = !CreationStep([this] { LoadPlayList(); });
 }
 
@@ -766,6 +776,55 @@ void TfrmMain::ListControlExecute(QObject *Sender) {
 
 void TfrmMain::LvItemDlbClick(QObject *, int Index) {
   PlayListEntry(Index);
+}
+
+// ---- Open File and Open URL -------------------------------------------------
+
+void TfrmMain::actOpenFileExecute(QObject *) {
+  const QString path = playback::ChooseMediaFile(this, desktop::Dialogs());
+  if (path.isEmpty() || !OpenMedia(path, true))
+    return;
+  FPlayListChanged = true;
+  PlayListPanel->ClearRows();
+  PlayListPanel->AppendRows({{path, lists::PlayListTitle(path)}});
+  PlayListPanel->SetPlaying(0);
+  RecordListEntry(HistoryFile(), path);
+  ListControlExecute(nullptr);
+}
+
+void TfrmMain::actOpenUrlExecute(QObject *) {
+  if (const std::optional<QString> url = TfrmInputUrl::Execute(DialogSkin(), this))
+    if (OpenMedia(*url, false))
+      RecordListEntry(HistoryFile(), *url);
+}
+
+// ---- Favorites -------------------------------------------------------------
+
+void TfrmMain::Add2FavoritesExecute(QObject *) {
+  if (FCurrentMedia.isEmpty())
+    return;
+  if (const std::optional<QString> title =
+          TfrmAddFavorites::Execute(DialogSkin(), this, FCurrentMedia))
+    SaveFavorites(lists::FavoritesFilePath(), FCurrentMedia, *title);
+}
+
+void TfrmMain::SaveFavorites(const QString &FileName, const QString &Path, const QString &Title) {
+  lists::SaveFavoritesMenu(MenuPop4, FileName, Path, Title, FListClicks);
+}
+
+void TfrmMain::FavoriteClickExecute(QObject *Sender) {
+  lists::FavoriteClickExecute(
+      Sender, [this](const QString &Target, bool IsFile) { OpenMedia(Target, IsFile); });
+}
+
+void TfrmMain::LoadFavoritesMenu() {
+  lists::LoadFavoritesMenu(MenuPop4, lists::FavoritesFilePath(), FListClicks);
+}
+
+void TfrmMain::OrganizeFavoritesExecute(QObject *) {
+  if (const auto rows =
+          TfrmOrganizeFavorites::Execute(DialogSkin(), this, lists::FavoritesFilePath()))
+    lists::RebuildFavoritesMenu(MenuPop4, lists::FavoritesFilePath(), *rows, FListClicks);
 }
 
 // ---- History ---------------------------------------------------------------

@@ -132,6 +132,17 @@ public:
   bool PlayListChanged() const { return FPlayListChanged; }
   QAction *PlayListPopItem(int Tag) const;
 
+  // Open File and Open URL.
+  void actOpenFileExecute(QObject *Sender);
+  void actOpenUrlExecute(QObject *Sender);
+
+  // The favorites (Favorites menu).
+  void Add2FavoritesExecute(QObject *Sender);
+  void SaveFavorites(const QString &FileName, const QString &Path, const QString &Title);
+  void FavoriteClickExecute(QObject *Sender);
+  void LoadFavoritesMenu();
+  void OrganizeFavoritesExecute(QObject *Sender);
+
   // The history (File menu).
   QAction *AddListMenuItem(int Index, QMenu *Parent, const QString &Path, const QString &Title);
   void LoadHistoryMenu();

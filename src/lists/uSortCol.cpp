@@ -1,5 +1,8 @@
 #include "uSortCol.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace lists {
 
 int tSortCol::MoveItemBy(std::vector<TSortRow> &Rows, int Item, int Offset) {
@@ -30,24 +33,30 @@ void tSortCol::MoveSelected(std::vector<TSortRow> &Rows, bool Up) {
 
 void tSortCol::DropSelected(std::vector<TSortRow> &Rows, int Target) {
   const int n = int(Rows.size());
-  int first = -1, last = -1;
-  for (int i = 0; i < n; ++i) {
-    if (Rows[size_t(i)].Selected) {
-      if (first < 0)
-        first = i;
-      last = i;
-    }
-  }
-  if (first < 0)
+  std::vector<int> picked; // the selected rows' places, first to last
+  for (int i = 0; i < n; ++i)
+    if (Rows[size_t(i)].Selected)
+      picked.push_back(i);
+  if (picked.empty())
     return;
-  if (Target <= first) {
-    for (int i = 0; i < n; ++i)
-      if (Rows[size_t(i)].Selected)
-        MoveItemBy(Rows, i, Target - first);
-  } else {
-    for (int i = n - 1; i >= 0; --i)
-      if (Rows[size_t(i)].Selected)
-        MoveItemBy(Rows, i, Target - last);
+  const int first = picked.front(), last = picked.back();
+  const bool above = Target <= first;
+  const int offset = above ? Target - first : Target - last;
+  if (!above)
+    std::reverse(picked.begin(), picked.end());
+  // Each selected row moves once. Dropped between the first and the last
+  // selected row, the rows move up while the walk goes down, onto places it
+  // has still to visit; so the walk follows the rows by where they started,
+  // not by the places.
+  std::vector<int> origin(static_cast<size_t>(n));
+  std::iota(origin.begin(), origin.end(), 0);
+  for (const int row : picked) {
+    const int at = int(std::find(origin.begin(), origin.end(), row) - origin.begin());
+    const int to = MoveItemBy(Rows, at, offset);
+    if (to < 0)
+      continue;
+    origin.erase(origin.begin() + at);
+    origin.insert(origin.begin() + to, row);
   }
 }
 

@@ -24,9 +24,14 @@ public:
                    const QString &text) override {
     messages.push_back({icon, caption, text});
   }
-  QString GetOpenFileName(QWidget *, const QString &title, const QString &filter) override {
-    titles.append(title + u'|' + filter);
-    return openNames.empty() ? QString() : openNames.front().value(0);
+  QString GetOpenFileName(QWidget *, const QString &title, const QString &filter,
+                          const QString &defaultSuffix) override {
+    titles.append(title + u'|' + filter + u'|' + defaultSuffix);
+    if (openNames.empty())
+      return {};
+    const QString r = openNames.front().value(0);
+    openNames.pop_front();
+    return r;
   }
   QStringList GetOpenFileNames(QWidget *, const QString &title, const QString &filter) override {
     titles.append(title + u'|' + filter);

@@ -224,7 +224,9 @@ public:
                    const QString &text) override {
     messages.push_back({icon, caption, text});
   }
-  QString GetOpenFileName(QWidget *, const QString &, const QString &) override { return {}; }
+  QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override {
+    return {};
+  }
   QStringList GetOpenFileNames(QWidget *, const QString &, const QString &) override { return {}; }
   QString GetSaveFileName(QWidget *, const QString &, const QString &, QString *) override {
     return {};

@@ -162,7 +162,9 @@ public:
     messages << text;
     icons << icon;
   }
-  QString GetOpenFileName(QWidget *, const QString &, const QString &) override { return {}; }
+  QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override {
+    return {};
+  }
   QStringList GetOpenFileNames(QWidget *, const QString &, const QString &) override { return {}; }
   QString GetSaveFileName(QWidget *, const QString &title, const QString &filter,
                           QString *selectedFilter) override {

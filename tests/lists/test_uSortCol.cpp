@@ -79,6 +79,10 @@ TEST(SortCol, ADroppedBlockStartsOrEndsAtTheDropRow) {
       {"abCDef", 5, "abefCD"}, // below: it ends there
       {"abCDef", 2, "abCDef"}, // on its own first row
       {"AbcDef", 4, "bAceDf"}, // scattered rows each move by the last one's offset
+      // Dropped inside their own span the rows move up, into places the walk
+      // from the bottom has still to visit: each still moves once.
+      {"AbcdeF", 4, "AbcdFe"},
+      {"abCdEF", 3, "CabEFd"},
       {"abcdef", 3, "abcdef"}, // nothing selected
   };
   for (const Case &c : cases) {

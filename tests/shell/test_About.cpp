@@ -21,7 +21,9 @@ struct Recorder final : desktop::IUserDialogs {
     captions << caption;
     texts << text;
   }
-  QString GetOpenFileName(QWidget *, const QString &, const QString &) override { return {}; }
+  QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override {
+    return {};
+  }
   QStringList GetOpenFileNames(QWidget *, const QString &, const QString &) override { return {}; }
   QString GetSaveFileName(QWidget *, const QString &, const QString &, QString *) override {
     return {};

@@ -47,7 +47,9 @@ struct Recorder final : desktop::IUserDialogs {
   void ShowMessage(QWidget *, desktop::MessageIcon, const QString &, const QString &text) override {
     texts << text;
   }
-  QString GetOpenFileName(QWidget *, const QString &, const QString &) override { return {}; }
+  QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override {
+    return {};
+  }
   QStringList GetOpenFileNames(QWidget *, const QString &, const QString &) override { return {}; }
   QString GetSaveFileName(QWidget *, const QString &, const QString &, QString *) override {
     return {};

@@ -16,12 +16,22 @@ public:
                    const QString &text) override {
     const QMessageBox::Icon qtIcon = icon == MessageIcon::Error     ? QMessageBox::Critical
                                      : icon == MessageIcon::Warning ? QMessageBox::Warning
+                                     : icon == MessageIcon::None    ? QMessageBox::NoIcon
                                                                     : QMessageBox::Information;
     QMessageBox box(qtIcon, caption, text, QMessageBox::Ok, parent);
     box.exec();
   }
-  QString GetOpenFileName(QWidget *parent, const QString &title, const QString &filter) override {
-    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+  QString GetOpenFileName(QWidget *parent, const QString &title, const QString &filter,
+                          const QString &defaultSuffix) override {
+    // The static helper has no default suffix; the dialog itself has. The
+    // file mode makes path and file existing ones, and a single name.
+    QFileDialog dialog(parent, title, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted)
+      return {};
+    return dialog.selectedFiles().value(0);
   }
   QStringList GetOpenFileNames(QWidget *parent, const QString &title,
                                const QString &filter) override {

@@ -13,15 +13,18 @@ class QWidget;
 
 namespace desktop {
 
-enum class MessageIcon { Information, Warning, Error };
+// None: a plain box with no icon at all.
+enum class MessageIcon { Information, Warning, Error, None };
 
 class IUserDialogs {
 public:
   virtual ~IUserDialogs() = default;
   virtual void ShowMessage(QWidget *parent, MessageIcon icon, const QString &caption,
                            const QString &text) = 0;
-  // Empty result (or list) when the user cancels.
-  virtual QString GetOpenFileName(QWidget *parent, const QString &title, const QString &filter) = 0;
+  // Empty result (or list) when the user cancels. One existing file; a name
+  // typed without an extension gets defaultSuffix (none when it is empty).
+  virtual QString GetOpenFileName(QWidget *parent, const QString &title, const QString &filter,
+                                  const QString &defaultSuffix) = 0;
   virtual QStringList GetOpenFileNames(QWidget *parent, const QString &title,
                                        const QString &filter) = 0;
   // selectedFilter is in and out: the filter shown first, then the one chosen.

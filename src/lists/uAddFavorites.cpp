@@ -1,0 +1,109 @@
+#include "uAddFavorites.h"
+
+#include "AppPaths.h"
+#include "SkinDialog.h"
+#include "UserDialogs.h"
+#include "uDialogLook.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+TfrmAddFavorites::TfrmAddFavorites(const ov::TSkinDialog &Skin, const QString &Media,
+                                   QWidget *Owner)
+    : QDialog(Owner) {
+  setObjectName(QStringLiteral("frmAddFavorites"));
+  setWindowTitle(QStringLiteral("Add to Favorites"));
+  // 8 points at the designed 96 dots per inch.
+  lists::ApplyFormLook(this, 11);
+  const ov::TSinPaintStor &stor = *Skin.SStor();
+  resize(kClientWidth + stor.IL() + stor.IR(), kClientHeight + stor.IT() + stor.IB());
+
+  // Created in their tab order: the box, OK, Cancel.
+  RzEdit1 = new QLineEdit(ProposedName(Media), this);
+  RzEdit1->setObjectName(QStringLiteral("RzEdit1"));
+  RzEdit1->setGeometry(5, 27, 360, 21);
+  lists::ApplyEditLook(RzEdit1);
+  btnOK = new QPushButton(QStringLiteral("&OK"), this);
+  btnOK->setObjectName(QStringLiteral("btnOK"));
+  btnOK->setGeometry(203, 55, 74, lists::kButtonHeight);
+  btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+  btnCancel->setObjectName(QStringLiteral("btnCancel"));
+  btnCancel->setGeometry(291, 55, 74, lists::kButtonHeight);
+  setTabOrder(RzEdit1, btnOK);
+  setTabOrder(btnOK, btnCancel);
+  for (QPushButton *b : {btnOK, btnCancel}) {
+    lists::ApplyButtonLook(b);
+    // Enter on a focused button presses it; Enter in the box is the box's own.
+    b->setAutoDefault(true);
+    b->setDefault(false);
+  }
+
+  RzLabel1 = new QLabel(QStringLiteral("Input the title name to favorite"), this);
+  RzLabel1->setObjectName(QStringLiteral("RzLabel1"));
+  RzLabel1->setGeometry(8, 4, 313, 17);
+  lists::ApplyLabelLook(RzLabel1);
+
+  connect(btnOK, &QPushButton::clicked, this, &TfrmAddFavorites::btnOKClick);
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  for (QObject *o : {static_cast<QObject *>(this), static_cast<QObject *>(RzEdit1),
+                     static_cast<QObject *>(btnOK), static_cast<QObject *>(btnCancel)})
+    o->installEventFilter(this);
+
+  Skin.Apply(this);
+  RzEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+std::optional<QString> TfrmAddFavorites::Execute(const ov::TSkinDialog &Skin, QWidget *Owner,
+                                                 const QString &Media) {
+  TfrmAddFavorites dialog(Skin, Media, Owner);
+  if (dialog.exec() != QDialog::Accepted)
+    return std::nullopt;
+  return dialog.Title();
+}
+
+QString TfrmAddFavorites::ProposedName(const QString &Media) {
+  if (IsStreamUrl(Media))
+    return Media;
+  return Media.mid(Media.lastIndexOf(u'/') + 1);
+}
+
+QString TfrmAddFavorites::Title() const {
+  return lists::TrimBlanks(RzEdit1->text());
+}
+
+void TfrmAddFavorites::showEvent(QShowEvent *Event) {
+  QDialog::showEvent(Event);
+  // FormShow: the name is what the user changes, so the box has the focus,
+  // its proposal selected to be typed over.
+  RzEdit1->setFocus(Qt::OtherFocusReason);
+  RzEdit1->selectAll();
+}
+
+void TfrmAddFavorites::btnOKClick() {
+  if (!Title().isEmpty()) {
+    accept();
+    return;
+  }
+  desktop::Dialogs().ShowMessage(this, desktop::MessageIcon::Information,
+                                 desktop::ApplicationTitle(),
+                                 QStringLiteral("Please input the title name first!"));
+  RzEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+bool TfrmAddFavorites::eventFilter(QObject *Watched, QEvent *Event) {
+  if (Event->type() != QEvent::KeyPress)
+    return QDialog::eventFilter(Watched, Event);
+  const auto *key = static_cast<QKeyEvent *>(Event);
+  if (key->key() == Qt::Key_Escape) {
+    reject();
+    return true;
+  }
+  if (Watched == RzEdit1 && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+    if (btnOK->isEnabled())
+      btnOKClick();
+    return true;
+  }
+  return QDialog::eventFilter(Watched, Event);
+}
