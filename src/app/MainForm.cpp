@@ -305,6 +305,7 @@ void TfrmMain::SFormCreateExecute(QObject *) {
   FPlayParam = std::make_unique<TPlayParam>();
   FPrefs = app::ReadPreferences(PreferencesFile());
   flashPlayer->setSoundLevel(FPrefs.Volume, FPrefs.Muted);
+  desktop::SetDialogFolder(FPrefs.LastFolder);
   CreationStep([this] {
     FAssociated = shell::IsAssociated();
     actAssociateFlvFile->SetChecked(FAssociated);
@@ -335,6 +336,7 @@ void TfrmMain::SFormDistoryExecute(QObject *) {
   RememberPosition();
   FPrefs.Volume = flashPlayer->volume();
   FPrefs.Muted = flashPlayer->muted();
+  FPrefs.LastFolder = desktop::DialogFolder();
   app::WritePreferences(PreferencesFile(), FPrefs);
   // A settings file that cannot be written is reported and ends shutdown here.
   bool saved = false;

@@ -231,6 +231,8 @@ void ActThumbnailExecute(QWidget *parent, const TShockwaveFlash &player, const T
                              "control bar.");
 
   QString filter = FilterOf(state.FilterIndex);
+  // The dialog offers the name given last during this run.
+  desktop::SetNextDialogPath(state.LastFileName);
   QString name =
       dialogs.GetSaveFileName(parent, QString(), QString::fromLatin1(kSnapshotFilter), &filter);
   if (name.isEmpty())

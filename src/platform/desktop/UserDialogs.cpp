@@ -10,6 +10,9 @@
 namespace desktop {
 namespace {
 
+QString g_folder;
+QString g_nextPath;
+
 class QtDialogs final : public IUserDialogs {
 public:
   void ShowMessage(QWidget *parent, MessageIcon icon, const QString &caption,
@@ -25,27 +28,60 @@ public:
                           const QString &defaultSuffix) override {
     // The static helper has no default suffix; the dialog itself has. The
     // file mode makes path and file existing ones, and a single name.
-    QFileDialog dialog(parent, title, QString(), filter);
+    QFileDialog dialog(parent, title, TakeDialogStartPath(), filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(defaultSuffix);
     if (dialog.exec() != QDialog::Accepted)
       return {};
-    return dialog.selectedFiles().value(0);
+    const QString file = dialog.selectedFiles().value(0);
+    NoteDialogChoice(file);
+    return file;
   }
   QStringList GetOpenFileNames(QWidget *parent, const QString &title,
                                const QString &filter) override {
-    return QFileDialog::getOpenFileNames(parent, title, QString(), filter);
+    const QStringList files =
+        QFileDialog::getOpenFileNames(parent, title, TakeDialogStartPath(), filter);
+    if (!files.isEmpty())
+      NoteDialogChoice(files.front());
+    return files;
   }
   QString GetSaveFileName(QWidget *parent, const QString &title, const QString &filter,
                           QString *selectedFilter) override {
-    return QFileDialog::getSaveFileName(parent, title, QString(), filter, selectedFilter);
+    const QString file =
+        QFileDialog::getSaveFileName(parent, title, TakeDialogStartPath(), filter, selectedFilter);
+    if (!file.isEmpty())
+      NoteDialogChoice(file);
+    return file;
   }
 };
 
 IUserDialogs *g_override = nullptr;
 
 } // namespace
+
+void SetDialogFolder(const QString &folder) {
+  g_folder = folder;
+}
+
+QString DialogFolder() {
+  return g_folder;
+}
+
+void SetNextDialogPath(const QString &path) {
+  g_nextPath = path;
+}
+
+QString TakeDialogStartPath() {
+  QString path = g_nextPath.isEmpty() ? g_folder : g_nextPath;
+  g_nextPath.clear();
+  return path;
+}
+
+void NoteDialogChoice(const QString &file) {
+  if (!file.isEmpty())
+    g_folder = QFileInfo(file).absolutePath();
+}
 
 IUserDialogs &Dialogs() {
   static QtDialogs real;

@@ -32,6 +32,17 @@ public:
                                   QString *selectedFilter) = 0;
 };
 
+// Where the real file dialogs start: the folder of the last file chosen in
+// any of them (kept from run to run by the caller), or, for the next dialog
+// only, a path given for it (a save dialog's last name).
+void SetDialogFolder(const QString &folder);
+QString DialogFolder();
+void SetNextDialogPath(const QString &path);
+// The start path of a dialog about to open; it uses up a next path.
+QString TakeDialogStartPath();
+// A file chosen in a dialog: its folder is where the next one starts.
+void NoteDialogChoice(const QString &file);
+
 // The dialogs in use: the real Qt ones unless a test installed its own.
 IUserDialogs &Dialogs();
 // Installs replacement dialogs (not owned); nullptr goes back to the real ones.

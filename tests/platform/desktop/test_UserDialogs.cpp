@@ -55,3 +55,21 @@ TEST(RunGuarded, ShowsEscapedExceptionInTheErrorBoxAndGoesOn) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DialogPlaces, TheNextDialogStartsWhereTheLastChoiceWas) {
+  desktop::SetDialogFolder(QStringLiteral("/v/kept"));
+  EXPECT_EQ(desktop::TakeDialogStartPath(), QStringLiteral("/v/kept"));
+  desktop::NoteDialogChoice(QStringLiteral("/v/other/clip.flv"));
+  EXPECT_EQ(desktop::DialogFolder(), QStringLiteral("/v/other"));
+  // A path for the next dialog only: a save dialog's last name.
+  desktop::SetNextDialogPath(QStringLiteral("/v/shots/shot.bmp"));
+  EXPECT_EQ(desktop::TakeDialogStartPath(), QStringLiteral("/v/shots/shot.bmp"));
+  EXPECT_EQ(desktop::TakeDialogStartPath(), QStringLiteral("/v/other"));
+  desktop::NoteDialogChoice(QString());
+  EXPECT_EQ(desktop::DialogFolder(), QStringLiteral("/v/other")) << "a cancel changes nothing";
+  desktop::SetDialogFolder(QString());
+}
+
+} // namespace
