@@ -127,6 +127,16 @@ edge() {
   convert "$work/panel.png" -crop "${WIDTH}x1+0+$row" +repage txt:- |
     grep -m1 -i '#E8FAFF' | cut -d, -f1 || true
 }
+# The edge once it settles at the expected column (a busy machine paints late).
+edge_at() {
+  local e=""
+  for _ in $(seq 50); do
+    e=$(edge)
+    [ "$e" = "$1" ] && break
+    sleep 0.1
+  done
+  echo "$e"
+}
 e0=$(edge)
 [ -n "$e0" ] || e2e_fail "no size bar found on row $row"
 drag() { # drag DX: press on the bar, move in steps, release
@@ -137,14 +147,13 @@ drag() { # drag DX: press on the bar, move in steps, release
     sleep 0.05
   done
   xdotool mouseup 1
-  sleep 0.3
 }
 drag -30
-e1=$(edge)
+e1=$(edge_at $((e0 - 30)))
 [ "$e1" = $((e0 - 30)) ] || e2e_fail "dragging the bar 30 to the left moved the edge from $e0 to $e1"
 e0=$e1
 drag -400
-e2=$(edge)
+e2=$(edge_at $((WIDTH - 5 - WIDTH / 3)))
 panel=$((WIDTH - 5 - e2))
 [ "$panel" = $((WIDTH / 3)) ] || e2e_fail "dragged far left the panel is $panel wide, not $((WIDTH / 3))"
 shot dragged "$wid"
@@ -152,13 +161,12 @@ shot dragged "$wid"
 # The toggle button in the menu bar, just left of the panel's edge, closes
 # the panel down to its bar, and the other one on the same spot opens it.
 xdotool mousemove --window "$wid" $((e2 - 16)) 50 click 1
-sleep 0.3
-collapsed=$(edge)
+collapsed=$(edge_at $((WIDTH - 5 - 6)))
 [ "$collapsed" = $((WIDTH - 5 - 6)) ] || e2e_fail "the toggle left the panel's edge at $collapsed"
 shot collapsed "$wid"
 xdotool mousemove --window "$wid" $((collapsed - 16)) 50 click 1
-sleep 0.3
-[ "$(edge)" = "$e2" ] || e2e_fail "the toggle opened the panel's edge at $(edge), not $e2"
+opened=$(edge_at "$e2")
+[ "$opened" = "$e2" ] || e2e_fail "the toggle opened the panel's edge at $opened, not $e2"
 
 # The size commands: the clip is 640 x 360, the frame 10 across and 111
 # down with the menu bar, and the panel counts with its width. The window
@@ -186,10 +194,10 @@ size ctrl+d $((905 + 10 + panel)) $((509 + 111)) # 640 x 1.414 = 904.96, 360 x 1
 shot double "$wid"
 size ctrl+g $((640 + 10 + panel)) $((360 + 111))
 size ctrl+i 550 400
-sleep 0.3
 # Narrower than three times the panel: the panel's next resize holds it to a third.
 panel=$((550 / 3))
-[ "$(edge)" = $((550 - 5 - panel)) ] || e2e_fail "at 550 wide the panel's edge is at $(edge)"
+narrow=$(edge_at $((550 - 5 - panel)))
+[ "$narrow" = $((550 - 5 - panel)) ] || e2e_fail "at 550 wide the panel's edge is at $narrow"
 
 xdotool key alt+x
 for _ in $(seq 100); do
