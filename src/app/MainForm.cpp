@@ -755,24 +755,8 @@ void TfrmMain::ListControlExecute(QObject *Sender) {
   // The sender is one of the playlist menu's items, or nothing (the action
   // itself) when Open File only wants the new playlist stored.
   const auto *item = qobject_cast<const QAction *>(Sender);
-  if (item && item != ListControl) {
-    switch (item->property("Tag").toInt()) {
-    case app::kListClear:
-      PlayListPanel->ClearRows();
-      break;
-    case app::kListMoveUp:
-      PlayListPanel->MoveCurrent(-1);
-      break;
-    case app::kListMoveDown:
-      PlayListPanel->MoveCurrent(+1);
-      break;
-    case app::kListDelete:
-      PlayListPanel->DeleteSelected();
-      break;
-    default:
-      break;
-    }
-  }
+  if (item && item != ListControl)
+    PlayListPanel->RunListCommand(item->property("Tag").toInt());
   SavePlayList();
 }
 

@@ -124,6 +124,25 @@ void TPlayListPanel::DeleteSelected() {
   ShowPlaying();
 }
 
+void TPlayListPanel::RunListCommand(int Tag) {
+  switch (Tag) {
+  case app::kListClear:
+    ClearRows();
+    break;
+  case app::kListMoveUp:
+    MoveCurrent(-1);
+    break;
+  case app::kListMoveDown:
+    MoveCurrent(+1);
+    break;
+  case app::kListDelete:
+    DeleteSelected();
+    break;
+  default:
+    break;
+  }
+}
+
 void TPlayListPanel::SetPopupMenu(QMenu *PlayListPop) {
   FPopup = PlayListPop;
   // The menu's keys act only while the playlist has the focus, and there

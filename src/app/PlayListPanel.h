@@ -37,6 +37,9 @@ public:
   // keeping it current; false when there is nothing to move.
   bool MoveCurrent(int Delta);
   void DeleteSelected();
+  // One of the playlist menu's commands by its tag (Clear, Move Up, Move
+  // Down, Delete); other tags change nothing.
+  void RunListCommand(int Tag);
   void SetPlaying(int Index);
 
   // Which of the menu's commands would do something now.
