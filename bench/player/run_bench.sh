@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Times the player control (through flvplay) against ffplay and mpv, side by
 # side under one Xvfb: time to the first picture on screen, then CPU seconds
-# per second played and peak memory, windowed and full screen.
+# per second played and peak memory, windowed and full screen. Then the real
+# program (orlanview, a copy in a directory of its own) beside flvplay and mpv
+# at the picture size its window shows.
 #
 #   bench/player/run_bench.sh BUILD_DIR [RUNS]
 #
-# BUILD_DIR holds bin/flvplay, bin/firstframe, fixtures/ and bench-fixtures/
-# (cmake --build BUILD_DIR --target flvplay firstframe ov_fixtures bench_fixtures).
+# BUILD_DIR holds bin/flvplay, bin/firstframe, bin/orlanview, fixtures/ and
+# bench-fixtures/ (cmake --build BUILD_DIR --target flvplay firstframe orlanview
+# ov_fixtures bench_fixtures).
 # Sound goes nowhere for all three: flvplay --no-audio, mpv --ao=null, ffplay
 # with SDL's dummy audio driver (ffplay -nodisp would skip the picture). There is no
 # window manager: full screen is also asked for as a window of the screen's size.
@@ -16,7 +19,7 @@ runs=${2:-5}
 bin=$build/bin
 small=$build/fixtures/h263_mp3.flv
 big=$build/bench-fixtures/h264_640x360.flv
-for f in "$bin/flvplay" "$bin/firstframe" "$small" "$big"; do
+for f in "$bin/flvplay" "$bin/firstframe" "$bin/orlanview" "$small" "$big"; do
   [ -e "$f" ] || { echo "missing $f" >&2; exit 2; }
 done
 played=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$big")
@@ -106,3 +109,92 @@ for mode in window fullscreen; do
   awk -v a="${mem[ours_$mode]}" -v b="${mem[mpv_$mode]}" -v m="$mode" \
     'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "peak memory       %-10s %.2f\n", m, a / b}'
 done
+
+# ---- the real window ------------------------------------------------------
+# The player's area in orlanview's window of its first start (565 x 423, the
+# skinned frame, the menu bar, the playlist panel), without the control bar:
+# measured on a screenshot. The run below checks it against the picture the
+# window shows, beside flvplay's at this size.
+warea=419x275
+wsize=(--size "$warea")
+ov_dir=
+
+# A fresh copy of the program in a directory of its own: it keeps its list and
+# settings files beside itself, and each run starts as a first start.
+ov_copy() {
+  ov_dir=$(mktemp -d "$work/ov.XXXXXX")
+  cp "$bin/orlanview" "$ov_dir/orlanview"
+}
+
+# The bounding box (WxH) of strongly coloured pixels in a screenshot of the
+# window titled $1, a few seconds into playing, below its top $2 rows: the
+# picture's size on screen.
+picture_box() {
+  local wid="" shot
+  shot=$(mktemp "$work/shot.XXXXXX.png")
+  for _ in $(seq 50); do
+    wid=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || { echo "n/a"; return; }
+  sleep 3
+  import -window "$wid" "$shot" 2>/dev/null || { echo "n/a"; return; }
+  # The logo and title of the skinned frame are coloured too: they are above
+  # the player's area and cut off.
+  convert "$shot" -gravity South -crop "0x$(($(identify -format %h "$shot") - $2))+0+0" +repage \
+    -colorspace HCL -channel G -separate +channel -threshold 45% \
+    -format '%@' info: 2>/dev/null | sed 's/+.*//'
+}
+
+# orlanview has no end-of-play exit: it is stopped once the file has played
+# (its start and the paused last picture are charged to it).
+ov_limit=$(awk -v p="$played" 'BEGIN {printf "%d", p + 3}')
+
+echo
+echo "== the real window: orlanview, flvplay --size $warea, mpv --geometry=$warea"
+unset QT_QPA_PLATFORM
+: >"$work/wf_ov"
+: >"$work/wf_flv"
+: >"$work/wf_mpv"
+for _ in $(seq "$runs"); do # interleaved, as above
+  ov_copy
+  "$bin/firstframe" --min-pixels 1500 -- "$ov_dir/orlanview" "$small" >>"$work/wf_ov" 2>/dev/null || true
+  "$bin/firstframe" --min-pixels 1500 -- "${ours[@]}" "${wsize[@]}" "$small" >>"$work/wf_flv" 2>/dev/null || true
+  "$bin/firstframe" --min-pixels 1500 -- "${mpv[@]}" --geometry="$warea" "$small" >>"$work/wf_mpv" 2>/dev/null || true
+done
+declare -A wfirst
+for name in ov flv mpv; do
+  wfirst[$name]=$({ grep -E '^[0-9]+$' "$work/wf_$name" || true; } | median)
+done
+printf 'first picture, ms     orlanview %6s  flvplay %6s  mpv %6s\n' "${wfirst[ov]}" "${wfirst[flv]}" "${wfirst[mpv]}"
+for name in ov flv mpv; do printf '  runs %-8s %s\n' "$name" "$(tr '\n' ' ' <"$work/wf_$name")"; done
+
+# The picture each shows, from a screenshot while playing (all three at one size).
+ov_copy
+"$ov_dir/orlanview" "$big" >/dev/null 2>&1 &
+shotpid=$!
+box_ov=$(picture_box '^orlanview$' 64)
+kill "$shotpid" 2>/dev/null || true
+wait "$shotpid" 2>/dev/null || true
+"${ours[@]}" "${wsize[@]}" "$big" >/dev/null 2>&1 &
+shotpid=$!
+box_flv=$(picture_box 'flvplay$' 0)
+kill "$shotpid" 2>/dev/null || true
+wait "$shotpid" 2>/dev/null || true
+echo "picture on screen      orlanview $box_ov  flvplay $box_flv"
+[ "$box_ov" = "$box_flv" ] || echo "warning: the window's picture differs from flvplay's at $warea" >&2
+
+declare -A wcpu wmem
+ov_copy
+read -r c m < <(cost timeout -s TERM "$ov_limit" "$ov_dir/orlanview" "$big"); wcpu[ov]=$c; wmem[ov]=$m
+read -r c m < <(cost "$bin/flvplay" --quit-at-end "${wsize[@]}" "$big"); wcpu[flv]=$c; wmem[flv]=$m
+read -r c m < <(cost "${mpv[@]}" --geometry="$warea" "$big"); wcpu[mpv]=$c; wmem[mpv]=$m
+for name in ov flv mpv; do
+  printf 'window     %-9s cpu %7s   peak %7s MB\n' "$name" "${wcpu[$name]}" "${wmem[$name]}"
+done
+echo "== ratios of the real window (below 1 is better)"
+awk -v a="${wfirst[ov]}" -v b="${wfirst[mpv]}" 'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "first picture     orlanview / mpv      %.2f\n", a / b}'
+awk -v a="${wcpu[ov]}" -v b="${wcpu[flv]}" 'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "cpu per played s  orlanview / flvplay  %.2f\n", a / b}'
+awk -v a="${wcpu[ov]}" -v b="${wcpu[mpv]}" 'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "cpu per played s  orlanview / mpv      %.2f\n", a / b}'
+awk -v a="${wmem[ov]}" -v b="${wmem[mpv]}" 'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "peak memory       orlanview / mpv      %.2f\n", a / b}'

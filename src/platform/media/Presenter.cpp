@@ -13,6 +13,7 @@ extern "C" {
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 namespace media {
@@ -22,6 +23,9 @@ namespace {
 // The longest real-time wait of the presenter (seconds): the audio clock moves
 // on its own, so the presenter looks at it at least this often.
 constexpr double kMaxRealWaitSec = 0.05;
+
+// Bytes after a picture's last row that the scaler may write to.
+constexpr qsizetype kWriteSlack = 256;
 
 } // namespace
 
@@ -35,7 +39,39 @@ QImage ImagePool::take(QSize size, size_t &slot) {
   slot = next_;
   next_ = (next_ + 1) % pool_.size();
   pool_[slot] = QImage();
-  return QImage(size, QImage::Format_RGB32);
+  // The scaler's vector code writes whole blocks of pixels and may run past
+  // the end of the last row; the slack after the rows takes that.
+  const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+  const qsizetype bytes = bytesPerLine * size.height() + kWriteSlack;
+  auto *data = static_cast<uchar *>(std::malloc(size_t(bytes)));
+  if (!data)
+    return {};
+  return QImage(data, size.width(), size.height(), bytesPerLine, QImage::Format_RGB32, std::free,
+                data);
+}
+
+AVFrame *Session::scaleYuv(AVFrame *f, QSize out) {
+  if (!scaledYuv)
+    scaledYuv = av_frame_alloc();
+  if (!scaledYuv)
+    return nullptr;
+  if (scaledYuv->width != out.width() || scaledYuv->height != out.height()) {
+    av_frame_unref(scaledYuv);
+    scaledYuv->format = AV_PIX_FMT_YUV420P;
+    scaledYuv->width = out.width();
+    scaledYuv->height = out.height();
+    if (av_frame_get_buffer(scaledYuv, 0) < 0) {
+      av_frame_unref(scaledYuv);
+      return nullptr;
+    }
+  }
+  swsYuv = sws_getCachedContext(swsYuv, f->width, f->height, AV_PIX_FMT_YUV420P, out.width(),
+                                out.height(), AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
+                                nullptr);
+  if (!swsYuv)
+    return nullptr;
+  sws_scale(swsYuv, f->data, f->linesize, 0, f->height, scaledYuv->data, scaledYuv->linesize);
+  return scaledYuv;
 }
 
 QImage Session::render(AVFrame *f, QSize out) {
@@ -46,6 +82,11 @@ QImage Session::render(AVFrame *f, QSize out) {
   out = out.boundedTo(QSize(8192, 8192));
   const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(AVPixelFormat(f->format));
   const bool alpha = desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA);
+  if (f->format == AV_PIX_FMT_YUV420P && out != QSize(f->width, f->height)) {
+    f = scaleYuv(f, out);
+    if (!f)
+      return {};
+  }
   sws =
       sws_getCachedContext(sws, f->width, f->height, AVPixelFormat(f->format), out.width(),
                            out.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);

@@ -52,6 +52,8 @@ Session::~Session() {
   swr_free(&swr);
   av_channel_layout_uninit(&swrLayout);
   sws_freeContext(sws);
+  sws_freeContext(swsYuv);
+  av_frame_free(&scaledYuv);
 }
 
 PlayState Session::computeState() const {

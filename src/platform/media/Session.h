@@ -226,6 +226,11 @@ struct Session : std::enable_shared_from_this<Session> {
 
   // ---- presenter thread only ----------------------------------------------
   SwsContext *sws = nullptr;
+  // 4:2:0 pictures are scaled in YUV first, then converted at their output
+  // size: the scaler forces its slow full-chroma path on a picture of odd
+  // width converted and scaled in one step.
+  SwsContext *swsYuv = nullptr;
+  AVFrame *scaledYuv = nullptr;
   ImagePool pool;
 
   // ---- shared by every thread; lock held unless said (Session.cpp) --------
@@ -292,6 +297,8 @@ struct Session : std::enable_shared_from_this<Session> {
   // ---- the presenter (Presenter.cpp) ---------------------------------------
   void presentLoop();
   QImage render(AVFrame *f, QSize out);
+  // `f` scaled to `out` in 4:2:0, into scaledYuv; null when that fails.
+  AVFrame *scaleYuv(AVFrame *f, QSize out);
   void showFrame(std::unique_lock<std::mutex> &lk, QueuedFrame f);
   void dropStale();
   double bufferedAhead() const;

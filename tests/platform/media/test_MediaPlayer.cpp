@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -18,6 +19,48 @@ namespace {
 using media::PlayState;
 using mediatest::colourCount;
 using mediatest::Harness;
+
+// The first picture of h263_mp3.flv at `size`, paused at the first frame.
+QImage FirstPictureAt(QSize size) {
+  Harness h;
+  h.player.setOutputSize(size);
+  h.openFixture("h263_mp3.flv", {0.0, true});
+  if (!h.waitUntil([&] { return h.player.state() == PlayState::Paused && h.frames.count() > 0; }))
+    return {};
+  return h.player.currentFrame();
+}
+
+// A scaled picture looks like the full-size one scaled, up to its right and
+// bottom edges, also at odd sizes (where the scaler takes other paths).
+TEST(MediaPlayer, ScaledPictureMatchesTheFullSizeOneToItsEdges) {
+  const QImage full = FirstPictureAt(QSize(320, 240));
+  ASSERT_EQ(full.size(), QSize(320, 240));
+  for (const QSize size : {QSize(199, 149), QSize(200, 150), QSize(419, 315)}) {
+    const QImage got = FirstPictureAt(size);
+    ASSERT_EQ(got.size(), size);
+    const QImage want = full.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_RGB32);
+    // The sum of the three channels' differences at a pixel.
+    auto diff = [&](int x, int y) {
+      const QRgb a = got.pixel(x, y), b = want.pixel(x, y);
+      return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+             std::abs(qBlue(a) - qBlue(b));
+    };
+    double sum = 0;
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x)
+        sum += diff(x, y);
+    const double mean = sum / (size.width() * size.height());
+    EXPECT_LT(mean, 20.0) << "at " << size.width() << "x" << size.height();
+    double edge = 0;
+    for (int y = 0; y < size.height(); ++y)
+      edge += diff(size.width() - 1, y);
+    for (int x = 0; x < size.width(); ++x)
+      edge += diff(x, size.height() - 1);
+    EXPECT_LT(edge / (size.width() + size.height()), 30.0)
+        << "the last column and row at " << size.width() << "x" << size.height();
+  }
+}
 
 TEST(MediaPlayer, OpensAndShowsTheFirstFrameAtTheOutputSize) {
   Harness h;
