@@ -318,6 +318,7 @@ void TShockwaveFlash::setVolume(double volume) {
   m_engine->setVolume(m_volume);
   m_engine->setMuted(m_muted);
   updateBar();
+  emit soundLevelChanged();
   if (loaded())
     showOsd(flash::osdVolumeText(barState()));
 }
@@ -326,6 +327,7 @@ void TShockwaveFlash::toggleMute() {
   m_muted = !m_muted;
   m_engine->setMuted(m_muted);
   updateBar();
+  emit soundLevelChanged();
   if (loaded())
     showOsd(flash::osdVolumeText(barState()));
 }
@@ -336,6 +338,7 @@ void TShockwaveFlash::setSoundLevel(double volume, bool muted) {
   m_engine->setVolume(m_volume);
   m_engine->setMuted(m_muted);
   updateBar();
+  emit soundLevelChanged();
 }
 
 void TShockwaveFlash::showPlayOsd() {

@@ -115,6 +115,8 @@ public:
 
 signals:
   void OnFSCommand(const QString &command, const QString &args);
+  // The volume or mute changed, by the user or by the host.
+  void soundLevelChanged();
 
 protected:
   // Every mouse message enters the control's own handling here; a subclass
