@@ -43,7 +43,9 @@ std::optional<TMprisTarget> MprisUriTarget(const QString &Uri) {
   if (scheme == QLatin1String("file")) {
     if (url.hasQuery() || !(url.host().isEmpty() || url.host() == QLatin1String("localhost")))
       return std::nullopt;
-    const QString path = url.toLocalFile();
+    // The path itself: toLocalFile() would make "//localhost/..." of a
+    // localhost URI.
+    const QString path = url.path(QUrl::FullyDecoded);
     if (path.isEmpty() || !QDir::isAbsolutePath(path) || path.contains(QChar(0)))
       return std::nullopt;
     return TMprisTarget{QDir::cleanPath(path), true};
