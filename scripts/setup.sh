@@ -10,10 +10,13 @@ packages=(
   librsvg2-bin
   # libraries the program links
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6opengl6-dev
-  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg xvfb xauth xdotool x11-utils imagemagick
+  # a private session bus and its command-line client for the end-to-end test of the desktop's
+  # media-player interface
+  dbus dbus-bin
   # a small window manager for the end-to-end tests of moving, sizing and full screen
   openbox
   # the desktop's association tools and checkers, and the Debian package

@@ -7,6 +7,7 @@
 #include "FileAssociation.h"
 #include "FlvInfo.h"
 #include "History.h"
+#include "Mpris.h"
 #include "OpenUrl.h"
 #include "PathBytes.h"
 #include "PlayListPanel.h"
@@ -130,6 +131,18 @@ TfrmMain::TfrmMain(const QString &commandLineMedia, QWidget *parent)
     if (QAction *del = PlayListPopItem(app::kListDelete); del && del->isEnabled())
       del->trigger();
   };
+  app::TMprisHost mpris;
+  mpris.Raise = [this] { OpenHandedOverMedia(QString()); };
+  mpris.Quit = [this] { close(); };
+  mpris.Next = [this] { desktop::RunGuarded([&] { PlayNext(); }); };
+  mpris.Previous = [this] { desktop::RunGuarded([&] { PlayListEntry(PlayIndex() - 1); }); };
+  mpris.CanGoNext = [this] { return PlayListPanel->Count() > 0; };
+  mpris.CanGoPrevious = [this] { return PlayIndex() > 0; };
+  mpris.Open = [this](const QString &Target, bool IsFile) {
+    desktop::RunGuarded([&] { OpenMedia(Target, IsFile); });
+  };
+  mpris.CurrentMedia = [this] { return FCurrentMedia; };
+  FMpris = new app::TMpris(flashPlayer, std::move(mpris), this);
   SFormCreate->Execute(this);
 }
 

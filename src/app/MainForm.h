@@ -32,6 +32,7 @@ class TSkinFrame;
 class TSkinMenuBar;
 class TWindowMenu;
 class TPlayerKeys;
+class TMpris;
 } // namespace app
 
 // The main window: its components, commands, menus and lifecycle. It wires;
@@ -248,6 +249,7 @@ private:
   app::TAdvanceSkip FAdvance;
   bool FAutoAdvance = false; // an open runs from the end of the media or a skip
   app::TPlayerKeys *FPlayerKeys = nullptr;
+  app::TMpris *FMpris = nullptr; // the desktop's media keys and controllers
   app::TPreferences FPrefs;
 
   app::TSkinFrame *FFrame = nullptr;

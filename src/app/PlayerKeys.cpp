@@ -23,6 +23,10 @@ bool IsPlayerKey(int Key) {
   case Qt::Key_Down:
   case Qt::Key_Home:
   case Qt::Key_M:
+  case Qt::Key_BracketLeft:
+  case Qt::Key_BracketRight:
+  case Qt::Key_Backspace:
+  case Qt::Key_Period:
     return true;
   default:
     return false;

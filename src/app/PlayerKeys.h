@@ -1,10 +1,10 @@
 #pragma once
 
 // The player's keys wherever the focus is in the main window: Space, the
-// arrows, Home and M reach the player from any widget but a
-// text field; in the playlist the keys it needs keep their list meaning
-// (Up/Down, Page Up/Down, Home/End), Enter plays the current row and Delete
-// removes the selection. A key that is an action's shortcut is the action's.
+// arrows, Home, M, the speed keys [ ] Backspace and the frame step . reach the
+// player from any widget but a text field; in the playlist the keys it needs keep their list
+// meaning (Up/Down, Page Up/Down, Home/End), Enter plays the current row and Delete removes the
+// selection. A key that is an action's shortcut is the action's.
 
 #include <QObject>
 #include <QPointer>

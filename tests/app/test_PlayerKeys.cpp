@@ -52,9 +52,13 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Return", Qt::Key_Return, {}, W, TKeyRoute::PlayListPlay, W},
         KeyCase{"Enter", Qt::Key_Enter, Qt::KeypadModifier, W, TKeyRoute::PlayListPlay, W},
         KeyCase{"Delete", Qt::Key_Delete, {}, W, TKeyRoute::PlayListDelete, W},
-        // Not the player's: the speed and frame keys are not there yet.
-        KeyCase{"BracketLeft", Qt::Key_BracketLeft, {}, W, W, W},
-        KeyCase{"Period", Qt::Key_Period, {}, W, W, W},
+        // The speed and frame keys: the playlist has no use for them.
+        KeyCase{"BracketLeft", Qt::Key_BracketLeft, {}, P, P, W},
+        KeyCase{"BracketRight", Qt::Key_BracketRight, {}, P, P, W},
+        KeyCase{"Backspace", Qt::Key_Backspace, {}, P, P, W},
+        KeyCase{"Period", Qt::Key_Period, {}, P, P, W},
+        KeyCase{"KeypadPeriod", Qt::Key_Period, Qt::KeypadModifier, P, P, W},
+        KeyCase{"CtrlBracketRight", Qt::Key_BracketRight, Qt::ControlModifier, W, W, W},
         // The full-screen keys belong to the window's own handling everywhere.
         KeyCase{"Escape", Qt::Key_Escape, {}, W, W, W}, KeyCase{"F", Qt::Key_F, {}, W, W, W},
         KeyCase{"AltReturn", Qt::Key_Return, Qt::AltModifier, W, W, W}),
@@ -164,6 +168,35 @@ TEST_F(PlayerKeysForm, ArrowsSeekFromAnotherWidgetAndShiftSeeksFurther) {
               100);
   QTest::keyClick(button, Qt::Key_Home);
   EXPECT_NEAR(double(w.flashPlayer->positionMs()), 0, 100);
+}
+
+TEST_F(PlayerKeysForm, SpeedKeysReachThePlayerFromThePlayListAndBackspaceEditsATextField) {
+  const QString a = copy("keyframes.flv", "a.flv");
+  TfrmMain &w = make();
+  clock->setLimit(clock->now());
+  w.DropfilesMessage({a});
+  auto *edit = new QLineEdit(QStringLiteral("ab"), &w);
+  edit->move(0, 0);
+  edit->show();
+  showAndFocus(w.Lv);
+  ASSERT_TRUE(waitFor([&] { return w.flashPlayer->hasMediaInfo(); }));
+  QTest::keyClick(w.Lv, Qt::Key_BracketRight);
+  QTest::keyClick(w.Lv, Qt::Key_BracketRight);
+  EXPECT_EQ(w.flashPlayer->speed(), 1.5);
+  EXPECT_EQ(w.flashPlayer->osdText(), "Speed 1.5x");
+  QTest::keyClick(w.Lv, Qt::Key_BracketLeft);
+  EXPECT_EQ(w.flashPlayer->speed(), 1.25);
+  edit->setFocus();
+  ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == edit; }));
+  edit->end(false);
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClick(edit, Qt::Key_BracketRight);
+  EXPECT_EQ(edit->text(), "a]");
+  EXPECT_EQ(w.flashPlayer->speed(), 1.25);
+  w.Lv->setFocus();
+  ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == w.Lv; }));
+  QTest::keyClick(w.Lv, Qt::Key_Backspace);
+  EXPECT_EQ(w.flashPlayer->speed(), 1.0);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace flash {
 
@@ -320,6 +321,34 @@ QString osdVolumeText(const BarState &state) {
 
 QString osdPlayText(const BarState &state) {
   return state.playing ? QStringLiteral("Play") : QStringLiteral("Pause");
+}
+
+QString osdSpeedText(const BarState &state) {
+  return QStringLiteral("Speed %1x").arg(QString::number(state.speed, 'g', 3));
+}
+
+QString osdFrameText(const BarState &state) {
+  const int64_t ms = std::max<int64_t>(state.positionMs, 0);
+  return QStringLiteral("Frame %1.%2")
+      .arg(formatTime(ms))
+      .arg(int(ms % 1000), 3, 10, QLatin1Char('0'));
+}
+
+double nextSpeed(double current, int direction) {
+  constexpr double eps = 1e-6;
+  if (direction > 0) {
+    for (double s : kSpeedSteps)
+      if (s > current + eps)
+        return s;
+    return std::max(current, std::end(kSpeedSteps)[-1]);
+  }
+  if (direction < 0) {
+    for (auto it = std::rbegin(kSpeedSteps); it != std::rend(kSpeedSteps); ++it)
+      if (*it < current - eps)
+        return *it;
+    return std::min(current, kSpeedSteps[0]);
+  }
+  return current;
 }
 
 void paintOsd(QPainter &p, const QRect &area, const QString &text, const QColor &panelColor) {

@@ -59,6 +59,7 @@ struct BarState {
   bool showBuffered = false;
   double volume = 1.0; // 0..1
   bool muted = false;
+  double speed = 1.0; // the playback rate
   BarPart hover = BarPart::None;
   BarPart pressed = BarPart::None;
 };
@@ -88,6 +89,15 @@ void paintBar(QPainter &painter, const BarLayout &layout, const BarState &state)
 QString osdSeekText(const BarState &state);   // "1:23 / 4:56", or the time alone
 QString osdVolumeText(const BarState &state); // "Volume 40%", or "Mute"
 QString osdPlayText(const BarState &state);   // "Play" while playing, else "Pause"
+QString osdSpeedText(const BarState &state);  // "Speed 1.5x"
+QString osdFrameText(const BarState &state);  // "Frame 1:23.040"
+
+// The playback speeds the keys step through, slowest first.
+constexpr double kSpeedSteps[] = {0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
+// The speed one step faster (direction > 0) or slower than current; at either
+// end of the steps it stays there. A speed between two steps goes to the next
+// one in that direction.
+double nextSpeed(double current, int direction);
 // Draws text in a rounded panel of the bar's look at the top left of area.
 void paintOsd(QPainter &painter, const QRect &area, const QString &text, const QColor &panelColor);
 

@@ -105,6 +105,11 @@ TShockwaveFlash::TShockwaveFlash(QWidget *parent)
   connect(e, &media::MediaPlayer::positionChanged, this, [this](int64_t ms) {
     m_positionMs = ms;
     updateBar();
+    // A frame step shows the time of the picture it reached once it is up.
+    if (m_osdFollowsFrame && !m_osdText.isEmpty()) {
+      m_osdText = flash::osdFrameText(barState());
+      update(m_pictureRect);
+    }
   });
   connect(e, &media::MediaPlayer::bufferingChanged, this, [this](bool buffering, int percent) {
     m_buffering = buffering;
@@ -313,6 +318,7 @@ void TShockwaveFlash::setVolume(double volume) {
   m_engine->setVolume(m_volume);
   m_engine->setMuted(m_muted);
   updateBar();
+  emit soundLevelChanged();
   if (loaded())
     showOsd(flash::osdVolumeText(barState()));
 }
@@ -321,6 +327,7 @@ void TShockwaveFlash::toggleMute() {
   m_muted = !m_muted;
   m_engine->setMuted(m_muted);
   updateBar();
+  emit soundLevelChanged();
   if (loaded())
     showOsd(flash::osdVolumeText(barState()));
 }
@@ -331,6 +338,7 @@ void TShockwaveFlash::setSoundLevel(double volume, bool muted) {
   m_engine->setVolume(m_volume);
   m_engine->setMuted(m_muted);
   updateBar();
+  emit soundLevelChanged();
 }
 
 void TShockwaveFlash::showPlayOsd() {
@@ -340,7 +348,35 @@ void TShockwaveFlash::showPlayOsd() {
   showOsd(flash::osdPlayText(s));
 }
 
+void TShockwaveFlash::setSpeed(double speed) {
+  m_engine->setRate(speed);
+  if (loaded())
+    showOsd(flash::osdSpeedText(barState()));
+}
+
+void TShockwaveFlash::stepSpeed(int direction) {
+  setSpeed(flash::nextSpeed(m_engine->rate(), direction));
+}
+
+void TShockwaveFlash::resetSpeed() {
+  setSpeed(1.0);
+}
+
+double TShockwaveFlash::speed() const {
+  return m_engine->rate();
+}
+
+void TShockwaveFlash::stepFrame() {
+  // Only a paused picture steps; while playing the key does nothing.
+  if (!opened() || m_engine->state() != media::PlayState::Paused || !m_info.hasVideo)
+    return;
+  m_engine->stepFrame();
+  showOsd(flash::osdFrameText(barState()));
+  m_osdFollowsFrame = true;
+}
+
 void TShockwaveFlash::showOsd(const QString &text) {
+  m_osdFollowsFrame = false;
   m_osdText = text;
   m_osdTimer.start(kOsdMs);
   update(m_pictureRect);
@@ -452,6 +488,7 @@ flash::BarState TShockwaveFlash::barState() const {
   s.bufferedMs = s.showBuffered && opened() ? m_engine->bufferedMs() : 0;
   s.volume = m_volume;
   s.muted = m_muted;
+  s.speed = m_engine->rate();
   s.hover = m_hover;
   s.pressed = m_pressed;
   return s;
@@ -801,6 +838,21 @@ void TShockwaveFlash::keyPressEvent(QKeyEvent *event) {
     break;
   case Qt::Key_Down:
     setVolume((m_muted ? 0.0 : m_volume) - kKeyVolumeStep);
+    break;
+  case Qt::Key_BracketLeft:
+  case Qt::Key_BracketRight:
+  case Qt::Key_Backspace:
+  case Qt::Key_Period:
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+      QWidget::keyPressEvent(event);
+      return;
+    }
+    if (event->key() == Qt::Key_Period)
+      stepFrame();
+    else if (event->key() == Qt::Key_Backspace)
+      resetSpeed();
+    else
+      stepSpeed(event->key() == Qt::Key_BracketRight ? 1 : -1);
     break;
   default:
     QWidget::keyPressEvent(event);

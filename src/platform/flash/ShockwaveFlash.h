@@ -71,6 +71,15 @@ public:
   // The volume and mute without showing them, as at start.
   void setSoundLevel(double volume, bool muted);
   int64_t positionMs() const { return m_positionMs; }
+  // The playback speed: a step through flash::kSpeedSteps up or down (the
+  // keys ] and [), back to 1 (Backspace), or any rate the engine takes; kept
+  // from one media to the next, and shown over the picture.
+  void stepSpeed(int direction);
+  void resetSpeed();
+  void setSpeed(double speed);
+  double speed() const;
+  // One picture on while paused (the key .); nothing while playing.
+  void stepFrame();
   // Shows text over the picture for about a second.
   void showOsd(const QString &text);
   // What the on-screen display shows now; empty once it has gone.
@@ -106,6 +115,8 @@ public:
 
 signals:
   void OnFSCommand(const QString &command, const QString &args);
+  // The volume or mute changed, by the user or by the host.
+  void soundLevelChanged();
 
 protected:
   // Every mouse message enters the control's own handling here; a subclass
@@ -204,4 +215,5 @@ private:
 
   QString m_osdText;
   QTimer m_osdTimer;
+  bool m_osdFollowsFrame = false; // the display shows a frame step's time
 };

@@ -51,6 +51,7 @@ void requestSeek(Session &s, double t) {
   s.seek = SeekStep::Asked;
   s.seekTargetSec = t;
   s.positionSec = t;
+  s.framesToStep = 0;
   s.syncClockRun();
   s.postPosition();
   s.notify();
@@ -108,6 +109,9 @@ void MediaPlayer::open(const QString &target, const OpenOptions &options) {
   s->clock = d->clock;
   s->volume = d->volume;
   s->muted = d->muted;
+  s->rate = d->rate;
+  s->ext.speed = d->rate;
+  s->audio.speed = d->rate;
   s->outputSize = d->outputSize;
   if (d->audioEnabled) {
     const QAudioDevice dev = QMediaDevices::defaultAudioOutput();
@@ -143,6 +147,7 @@ void MediaPlayer::play() {
   if (s->run == Run::Ended && s->seek == SeekStep::None)
     requestSeek(*s, 0.0);
   s->run = Run::Playing;
+  s->framesToStep = 0;
   s->syncClockRun();
   s->updateState();
   s->notify();
@@ -181,6 +186,29 @@ void MediaPlayer::seek(int64_t positionMs) {
   if (!s->opened() || !s->info.seekable)
     return;
   requestSeek(*s, s->clampToDuration(positionMs / 1000.0));
+}
+
+void MediaPlayer::stepFrame() {
+  auto &s = d->session;
+  if (!s)
+    return;
+  std::lock_guard lk(s->m);
+  if (s->run != Run::Paused || !s->vdec || !s->started || s->seek != SeekStep::None)
+    return;
+  ++s->framesToStep;
+  s->notify(kPresenterThread);
+}
+
+void MediaPlayer::setRate(double rate) {
+  d->rate = std::clamp(rate, kMinRate, kMaxRate);
+  if (auto &s = d->session) {
+    std::lock_guard lk(s->m);
+    s->setRate(d->rate);
+  }
+}
+
+double MediaPlayer::rate() const {
+  return d->rate;
 }
 
 void MediaPlayer::setVolume(double volume) {

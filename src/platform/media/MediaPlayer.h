@@ -124,6 +124,17 @@ public:
   // this call until the key frame is up. Ignored unless info().seekable.
   void seek(int64_t positionMs);
 
+  // While paused, shows the next picture and moves the position to it;
+  // ignored while playing and for media without video. Steps asked for before
+  // the picture is decoded are taken in turn.
+  void stepFrame();
+  // Media seconds per second of playing (kMinRate..kMaxRate), kept from one
+  // open to the next: the pictures follow a clock that runs at the rate, the
+  // sound is stretched to it at its own pitch.
+  void setRate(double rate);
+  double rate() const;
+  static constexpr double kMinRate = 0.5, kMaxRate = 4.0;
+
   void setVolume(double volume); // 0..1
   void setMuted(bool muted);
   // The size the picture is shown at; frames are scaled to it once, by the engine.

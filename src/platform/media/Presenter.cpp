@@ -199,6 +199,48 @@ bool Session::presentFirst(std::unique_lock<std::mutex> &lk) {
   return true;
 }
 
+// Lock held. The next picture while paused, one per step asked for; the
+// sound queued behind it is cut to its time, so that playing on starts there.
+// False: the picture is not decoded yet.
+bool Session::stepFrame(std::unique_lock<std::mutex> &lk) {
+  if (run != Run::Paused || !vdec) {
+    framesToStep = 0;
+    return true;
+  }
+  if (frames.empty()) {
+    if (videoFinished == serial)
+      framesToStep = 0; // the last picture is up already
+    return videoFinished == serial;
+  }
+  QueuedFrame f = frames.front();
+  frames.pop_front();
+  --framesToStep;
+  notify(kVideoThread); // room in the ring
+  const int s = serial;
+  showFrame(lk, f);
+  if (s != serial)
+    return true;
+  setClockTo(f.pts);
+  // What the device still holds was queued for the old place: it tells
+  // nothing of the new one, and the external clock carries on from here.
+  audio.invalidate();
+  for (DeviceSpan &span : deviceSpans)
+    span.serial = -1;
+  soundJumped = true;
+  while (!chunks.empty() && chunks.front().pts + chunks.front().duration <= f.pts) {
+    chunkSec -= chunks.front().duration;
+    chunks.pop_front();
+  }
+  if (!chunks.empty() && bytesPerSecond > 0 && chunks.front().pts < f.pts) {
+    AudioChunk &c = chunks.front();
+    const qsizetype frameBytes = std::max(1, audioFormat.bytesPerFrame());
+    const auto skip = qsizetype((f.pts - c.pts) * bytesPerSecond) / frameBytes * frameBytes;
+    c.offset = std::clamp(skip, c.offset, c.data.size());
+  }
+  notify(kAudioThread);
+  return true;
+}
+
 void Session::presentLoop() {
   std::unique_lock lk(m);
   while (!abort && run != Run::Failed) {
@@ -216,6 +258,11 @@ void Session::presentLoop() {
       evaluateBuffering();
     if (presentedSerial != serial) {
       if (!presentFirst(lk))
+        sleep(lk, kPresenterThread);
+      continue;
+    }
+    if (framesToStep > 0) {
+      if (!stepFrame(lk))
         sleep(lk, kPresenterThread);
       continue;
     }
@@ -308,7 +355,9 @@ void Session::presentLoop() {
       }
     }
 
-    if (!needDecoder && wake != kInf && !(audioMaster && audio.fresh()) && clock->skip(wake))
+    // wake is media time; the clock runs at the rate.
+    const double wakeWall = wake / rate;
+    if (!needDecoder && wake != kInf && !(audioMaster && audio.fresh()) && clock->skip(wakeWall))
       continue; // a test clock moved on by itself
     // On a clock a test holds, only waiting is left to do: the presenter
     // counts as asleep for isSettled until it is woken.
@@ -317,7 +366,7 @@ void Session::presentLoop() {
     cvOf(kPresenterThread)
         .wait_for(lk, std::chrono::duration<double>(needDecoder || wake == kInf
                                                         ? kMaxRealWaitSec
-                                                        : std::min(wake, kMaxRealWaitSec)));
+                                                        : std::min(wakeWall, kMaxRealWaitSec)));
     asleep &= ~held;
   }
   exited |= kPresenterThread;

@@ -148,6 +148,18 @@ double Session::masterClock() {
   return ext.get(now);
 }
 
+// Lock held. The wall clock runs at the rate at once; the sound clock follows
+// the spans the device plays, each at the rate it was stretched to.
+void Session::setRate(double r) {
+  if (r == rate)
+    return;
+  rate = r;
+  ext.setSpeed(r, clock->now());
+  if (!audioMaster)
+    audio.setSpeed(r, clock->now());
+  notify(kPresenterThread);
+}
+
 void Session::setClockTo(double pts) {
   ext.set(pts, clock->now(), serial);
   positionSec = std::max(0.0, pts);

@@ -9,6 +9,7 @@
 #include "FlvIndex.h"
 #include "MediaPlayer.h"
 #include "Queues.h"
+#include "SoundTempo.h"
 
 extern "C" {
 #include <libavutil/avutil.h>
@@ -77,15 +78,22 @@ struct SyncClock {
     ref = now;
     paused = p;
   }
+  // Media seconds per second of `now` from here on.
+  void setSpeed(double s, double now) {
+    pts = raw(now);
+    ref = now;
+    speed = s;
+  }
   void invalidate() { serial = -1; }
 
   double pts = 0.0;
   double ref = 0.0;
+  double speed = 1.0;
   bool paused = true;
   int serial;
 
 private:
-  double raw(double now) const { return paused ? pts : pts + (now - ref); }
+  double raw(double now) const { return paused ? pts : pts + (now - ref) * speed; }
   const int &current_;
 };
 
@@ -180,6 +188,11 @@ struct Session : std::enable_shared_from_this<Session> {
   int serial = 0; // bumped by every seek; older packets, frames, sound and clocks are stale
   SeekStep seek = SeekStep::None;
   double seekTargetSec = 0.0;
+  double rate = 1.0;    // media seconds per second of the clock
+  int framesToStep = 0; // pictures asked for one by one while paused
+  // A frame step moved the picture past the sound the device holds: that
+  // sound no longer tells the position, and the tempo filter starts over.
+  bool soundJumped = false;
   bool eof = false; // the demuxer reached the end in `serial`
   PacketQueue vq, aq;
   std::deque<QueuedFrame> frames;
@@ -208,7 +221,8 @@ struct Session : std::enable_shared_from_this<Session> {
     double start = 0.0; // device seconds
     double length = 0.0;
     double pts = 0.0;
-    int serial = -1; // -1: silence, which says nothing of the media time
+    double rate = 1.0; // media seconds per device second
+    int serial = -1;   // -1: silence, which says nothing of the media time
   };
   std::deque<DeviceSpan> deviceSpans;
   double deviceEnd = 0.0; // device seconds handed over so far
@@ -223,6 +237,14 @@ struct Session : std::enable_shared_from_this<Session> {
   int swrRate = 0; // what swr was set up for
   int swrFormat = -1;
   AVChannelLayout swrLayout{};
+
+  // ---- sound device's thread only ----------------------------------------
+  // Sound at another rate than 1 goes through the tempo filter on its way to
+  // the device; tempoPts is the media time of the next stretched byte.
+  std::unique_ptr<SoundTempo> tempo;
+  int tempoSerial = -1; // the serial and rate the filter was last set up for
+  double tempoRate = 1.0;
+  double tempoPts = NAN;
 
   // ---- presenter thread only ----------------------------------------------
   SwsContext *sws = nullptr;
@@ -290,9 +312,11 @@ struct Session : std::enable_shared_from_this<Session> {
   bool resample(AVFrame *frame, QByteArray &out);
 
   // ---- the sound device's thread (SoundFeed.cpp) ---------------------------
-  void handOver(double length, double pts, int spanSerial);
+  void handOver(double length, double pts, int spanSerial, double spanRate = 1.0);
   void updateAudioClock(double played);
   qint64 pullSound(char *data, qint64 max, double played);
+  qint64 pullStretched(char *data, qint64 max);
+  void setRate(double r);
 
   // ---- the presenter (Presenter.cpp) ---------------------------------------
   void presentLoop();
@@ -304,6 +328,7 @@ struct Session : std::enable_shared_from_this<Session> {
   double bufferedAhead() const;
   void evaluateBuffering();
   bool presentFirst(std::unique_lock<std::mutex> &lk);
+  bool stepFrame(std::unique_lock<std::mutex> &lk);
 };
 
 // The UI thread's side of MediaPlayer.
@@ -312,6 +337,7 @@ struct MediaPlayer::Impl {
   bool audioEnabled = true;
   double volume = 1.0;
   bool muted = false;
+  double rate = 1.0;
   QSize outputSize;
   std::shared_ptr<Session> session;
   PlayState lastState = PlayState::Idle; // the state last signalled

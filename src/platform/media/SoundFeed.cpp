@@ -10,23 +10,35 @@
 
 namespace media {
 
+namespace {
+
+// How much media sound goes into the tempo filter at a time (seconds): the
+// filter stretches what it is given at once, and what the device does not
+// take yet waits in it, so small pieces keep that wait short.
+constexpr double kTempoPieceSec = 0.02;
+
+} // namespace
+
 // Lock held. The device's time line as spans of sound with their media time,
 // and of silence: the played time read from the device maps back to the media
-// time actually heard.
-void Session::handOver(double length, double pts, int spanSerial) {
+// time actually heard. At another rate than 1 a device second holds `spanRate`
+// seconds of media.
+void Session::handOver(double length, double pts, int spanSerial, double spanRate) {
   if (length <= 0.0)
     return;
   if (!deviceSpans.empty()) {
     DeviceSpan &last = deviceSpans.back();
-    const bool continues = last.serial == spanSerial &&
-                           (spanSerial < 0 || std::abs(last.pts + last.length - pts) < 1e-3);
+    const bool continues =
+        last.serial == spanSerial &&
+        (spanSerial < 0 ||
+         (last.rate == spanRate && std::abs(last.pts + last.length * last.rate - pts) < 1e-3));
     if (continues) {
       last.length += length;
       deviceEnd += length;
       return;
     }
   }
-  deviceSpans.push_back({deviceEnd, length, pts, spanSerial});
+  deviceSpans.push_back({deviceEnd, length, pts, spanRate, spanSerial});
   deviceEnd += length;
 }
 
@@ -44,29 +56,96 @@ void Session::updateAudioClock(double played) {
     audio.invalidate();
     return;
   }
-  audio.set(span.pts + std::min(played - span.start, span.length), clock->now(), span.serial);
+  const double now = clock->now();
+  audio.set(span.pts + std::min(played - span.start, span.length) * span.rate, now, span.serial);
+  audio.speed = span.rate;
   audio.paused = !clockRunning();
+}
+
+// Lock held. Sound at the session's rate through the tempo filter: media
+// sound goes in a small piece at a time, stretched sound comes out.
+qint64 Session::pullStretched(char *data, qint64 max) {
+  if (!tempo)
+    tempo = std::make_unique<SoundTempo>(audioFormat.sampleRate(), audioFormat.channelCount(),
+                                         audioFormat.sampleFormat() == QAudioFormat::Float);
+  if (tempoSerial != serial || tempoRate != rate || soundJumped) {
+    tempo->reset(rate);
+    tempoSerial = serial;
+    tempoRate = rate;
+    tempoPts = NAN;
+    soundJumped = false;
+  }
+  const int frameBytes = tempo->bytesPerFrame();
+  const qsizetype piece = std::max<qsizetype>(
+      frameBytes, qsizetype(kTempoPieceSec * bytesPerSecond) / frameBytes * frameBytes);
+  qint64 written = 0;
+  while (written < max) {
+    if (tempo->ready() > 0) {
+      const qint64 n = tempo->take(data + written, max - written);
+      const double length = double(n) / bytesPerSecond;
+      handOver(length, tempoPts, serial, rate);
+      tempoPts += length * rate;
+      written += n;
+      continue;
+    }
+    if (chunks.empty()) {
+      // At the end of the sound the filter lets go of what it holds back.
+      if (audioFinished == serial && !tempo->flushed() && tempo->flush())
+        continue;
+      break;
+    }
+    AudioChunk &c = chunks.front();
+    if (c.serial != serial) {
+      chunkSec -= c.duration;
+      chunks.pop_front();
+      continue;
+    }
+    // The filter takes whole sample frames; a direct hand-over at rate 1 may
+    // have stopped inside one.
+    if (c.offset % frameBytes)
+      c.offset += frameBytes - c.offset % frameBytes;
+    const qsizetype n = std::min<qsizetype>(piece, c.data.size() - c.offset);
+    if (n >= frameBytes) {
+      if (std::isnan(tempoPts))
+        tempoPts = c.pts + double(c.offset) / bytesPerSecond;
+      if (!tempo->push(c.data.constData() + c.offset, n)) {
+        c.offset = c.data.size(); // skipped, as a piece the resampler failed on
+      } else {
+        c.offset += n - n % frameBytes;
+      }
+    }
+    if (c.data.size() - c.offset < frameBytes) {
+      chunkSec -= c.duration;
+      chunks.pop_front();
+    }
+  }
+  return written;
 }
 
 qint64 Session::pullSound(char *data, qint64 max, double played) {
   std::lock_guard lk(m);
   qint64 written = 0;
   if (!abort && clockRunning() && audioMaster && bytesPerSecond > 0) {
-    while (written < max && !chunks.empty()) {
-      AudioChunk &c = chunks.front();
-      if (c.serial != serial) {
-        chunkSec -= c.duration;
-        chunks.pop_front();
-        continue;
-      }
-      const qint64 n = std::min<qint64>(max - written, c.data.size() - c.offset);
-      std::memcpy(data + written, c.data.constData() + c.offset, size_t(n));
-      handOver(double(n) / bytesPerSecond, c.pts + double(c.offset) / bytesPerSecond, c.serial);
-      written += n;
-      c.offset += n;
-      if (c.offset >= c.data.size()) {
-        chunkSec -= c.duration;
-        chunks.pop_front();
+    if (rate != 1.0) {
+      written = pullStretched(data, max);
+    } else {
+      tempoSerial = -1; // the filter starts afresh when the rate changes again
+      while (written < max && !chunks.empty()) {
+        AudioChunk &c = chunks.front();
+        if (c.serial != serial) {
+          chunkSec -= c.duration;
+          chunks.pop_front();
+          continue;
+        }
+        const qint64 n = std::min<qint64>(max - written, c.data.size() - c.offset);
+        std::memcpy(data + written, c.data.constData() + c.offset, size_t(n));
+        handOver(double(n) / bytesPerSecond, c.pts + double(c.offset) / bytesPerSecond, c.serial);
+        written += n;
+        c.offset += n;
+        if (c.offset >= c.data.size()) {
+          chunkSec -= c.duration;
+          chunks.pop_front();
+        }
       }
     }
   }

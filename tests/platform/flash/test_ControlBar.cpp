@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include <ostream>
 
 using namespace flash;
@@ -265,5 +268,45 @@ INSTANTIATE_TEST_SUITE_P(
                       OsdCase{"Silent", osdState(0, 0, 0.0, false, false), "0:00", "Volume 0%",
                               "Pause"}),
     [](const auto &row) { return std::string(row.param.name); });
+
+// The speed keys: `]` six times from 1, `[` six times from 2, and speeds off
+// the steps go to the next step in the key's direction.
+TEST(SpeedSteps, RunThroughTheStepsAndStayAtEitherEnd) {
+  std::vector<double> up, down;
+  double v = 1.0;
+  for (int i = 0; i < 6; ++i)
+    up.push_back(v = flash::nextSpeed(v, +1));
+  EXPECT_EQ(up, (std::vector<double>{1.25, 1.5, 2.0, 2.0, 2.0, 2.0}));
+  v = 2.0;
+  for (int i = 0; i < 6; ++i)
+    down.push_back(v = flash::nextSpeed(v, -1));
+  EXPECT_EQ(down, (std::vector<double>{1.5, 1.25, 1.0, 0.75, 0.5, 0.5}));
+  struct Off {
+    double from;
+    int dir;
+    double to;
+  };
+  for (const Off &c : {Off{1.1, +1, 1.25}, Off{1.1, -1, 1.0}, Off{0.6, -1, 0.5}, Off{0.6, +1, 0.75},
+                       Off{3.0, +1, 3.0}, Off{0.5, -1, 0.5}, Off{1.0, 0, 1.0}})
+    EXPECT_EQ(flash::nextSpeed(c.from, c.dir), c.to) << c.from << " by " << c.dir;
+}
+
+TEST(OsdTexts, SpeedAndFrameStep) {
+  flash::BarState s;
+  for (const auto &[speed, text] : std::vector<std::pair<double, QString>>{{0.5, "Speed 0.5x"},
+                                                                           {0.75, "Speed 0.75x"},
+                                                                           {1.0, "Speed 1x"},
+                                                                           {1.25, "Speed 1.25x"},
+                                                                           {1.5, "Speed 1.5x"},
+                                                                           {2.0, "Speed 2x"}}) {
+    s.speed = speed;
+    EXPECT_EQ(flash::osdSpeedText(s), text);
+  }
+  for (const auto &[ms, text] : std::vector<std::pair<int64_t, QString>>{
+           {65, "Frame 0:00.065"}, {83040, "Frame 1:23.040"}, {3723500, "Frame 1:02:03.500"}}) {
+    s.positionMs = ms;
+    EXPECT_EQ(flash::osdFrameText(s), text);
+  }
+}
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <memory>
 #include <ostream>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -727,6 +728,64 @@ TEST_F(PlayerControl, HostMayUnloadFromInsideTheEndReport) {
   drain();
   EXPECT_FALSE(flash.isMovieLoaded());
   EXPECT_EQ(playEnds(), 1); // no rewind after the host unloaded
+}
+
+TEST_F(PlayerControl, SpeedKeysStepTheEngineRateAndShowIt) {
+  load("h263_10s.flv", "pauseAtFirstFrame*true*b||");
+  ASSERT_TRUE(waitFrame());
+  drain();
+  flash.setFocus();
+  std::vector<double> rates;
+  std::vector<QString> shown;
+  for (int i = 0; i < 6; ++i) {
+    QTest::keyClick(&flash, Qt::Key_BracketRight);
+    rates.push_back(flash.engine().rate());
+    shown.push_back(flash.osdText());
+  }
+  EXPECT_EQ(rates, (std::vector<double>{1.25, 1.5, 2.0, 2.0, 2.0, 2.0}));
+  EXPECT_EQ(shown.front(), "Speed 1.25x");
+  EXPECT_EQ(shown.back(), "Speed 2x");
+  QTest::keyClick(&flash, Qt::Key_Backspace);
+  EXPECT_EQ(flash.engine().rate(), 1.0);
+  EXPECT_EQ(flash.osdText(), "Speed 1x");
+  for (int i = 0; i < 4; ++i)
+    QTest::keyClick(&flash, Qt::Key_BracketLeft);
+  EXPECT_EQ(flash.engine().rate(), 0.5) << "below 0.5 it stays";
+  EXPECT_EQ(flash.osdText(), "Speed 0.5x");
+  // With Ctrl the keys are not the player's.
+  QTest::keyClick(&flash, Qt::Key_BracketRight, Qt::ControlModifier);
+  EXPECT_EQ(flash.engine().rate(), 0.5);
+  // The speed stays for the next media.
+  load("h263_mp3.flv", "pauseAtFirstFrame*true*b||");
+  ASSERT_TRUE(waitFrame());
+  EXPECT_EQ(flash.speed(), 0.5);
+}
+
+TEST_F(PlayerControl, PeriodStepsOneFrameWhilePausedAndNotWhilePlaying) {
+  load("h263_10s.flv", "pauseAtFirstFrame*true*b||");
+  ASSERT_TRUE(waitState(PlayState::Paused));
+  ASSERT_TRUE(waitFrame());
+  drain();
+  flash.setFocus();
+  const int64_t first = flash.positionMs();
+  QTest::keyClick(&flash, Qt::Key_Period);
+  ASSERT_TRUE(waitFor([&] { return flash.positionMs() == first + 40; }));
+  drain();
+  EXPECT_EQ(flash.positionMs(), first + 40);
+  // The display shows the time of the picture reached.
+  flash::BarState reached;
+  reached.positionMs = first + 40;
+  EXPECT_EQ(flash.osdText(), flash::osdFrameText(reached));
+  holdClock(0.0);
+  QTest::keyClick(&flash, Qt::Key_Space);
+  ASSERT_TRUE(waitState(PlayState::Playing));
+  drain();
+  const int64_t playing = flash.positionMs();
+  QTest::keyClick(&flash, Qt::Key_Period);
+  drain();
+  EXPECT_EQ(flash.positionMs(), playing);
+  EXPECT_EQ(flash.osdText(), "Play") << "a step while playing shows nothing";
+  releaseClock();
 }
 
 } // namespace

@@ -520,4 +520,119 @@ TEST(MediaPlayer, CloseAndReopenWhilePlaying) {
   EXPECT_NEAR(double(h.player.positionMs()), 3000.0, 150.0);
 }
 
+struct RateCase {
+  const char *file;
+  double rate;
+};
+
+class MediaAtARate : public ::testing::TestWithParam<RateCase> {};
+
+// Without a sound device the wall clock is the master and runs at the rate:
+// the media's seconds take seconds over the rate on the test clock, sound
+// alone as well as pictures.
+TEST_P(MediaAtARate, PlaysToTheEndInTheDurationOverTheRate) {
+  const RateCase c = GetParam();
+  Harness h;
+  h.player.setOutputSize(QSize(64, 48));
+  h.player.setRate(c.rate);
+  h.openFixture(c.file, {0.0, true});
+  ASSERT_TRUE(h.waitUntil([&] { return h.player.state() == PlayState::Paused; }));
+  h.drain();
+  const double t0 = h.clock->now();
+  const int64_t firstMs = h.player.positionMs();
+  h.player.play();
+  ASSERT_TRUE(h.waitEnd());
+  const double mediaSec = (h.player.info().durationMs - firstMs) / 1000.0;
+  EXPECT_NEAR(h.clock->now() - t0, mediaSec / c.rate, 0.1) << c.file << " at " << c.rate;
+  EXPECT_EQ(h.player.rate(), c.rate) << "the rate stays for the next open";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, MediaAtARate,
+                         ::testing::Values(RateCase{"pcm_s16le.flv", 2.0},
+                                           RateCase{"pcm_s16le.flv", 0.5},
+                                           RateCase{"h263_mp3.flv", 1.5},
+                                           RateCase{"h263_mp3.flv", 0.75}),
+                         [](const auto &row) {
+                           std::string n = row.param.file;
+                           return n.substr(0, n.find('.')) + "_x" +
+                                  std::to_string(int(std::lround(row.param.rate * 100)));
+                         });
+
+TEST(MediaPlayer, RateChangedWhilePlayingMovesThePositionAtTheNewRate) {
+  Harness h;
+  h.player.setOutputSize(QSize(64, 48));
+  h.openFixture("h263_10s.flv", {0.0, true});
+  ASSERT_TRUE(h.waitUntil([&] { return h.player.state() == PlayState::Paused; }));
+  h.drain();
+  const int64_t firstMs = h.player.positionMs();
+  const double t0 = h.clock->now();
+  h.clock->setLimit(t0 + 1.0);
+  h.player.play();
+  ASSERT_TRUE(h.waitUntil([&] { return h.player.positionMs() >= firstMs + 960; }));
+  h.drain();
+  EXPECT_NEAR(double(h.player.positionMs()), double(firstMs + 1000), 45.0);
+  // One more second of the clock at 2x is two seconds of media.
+  h.player.setRate(2.0);
+  h.clock->setLimit(t0 + 2.0);
+  ASSERT_TRUE(h.waitUntil([&] { return h.player.positionMs() >= firstMs + 2960; }));
+  h.drain();
+  EXPECT_NEAR(double(h.player.positionMs()), double(firstMs + 3000), 45.0);
+  // Out of range: held to the engine's bounds.
+  h.player.setRate(100.0);
+  EXPECT_EQ(h.player.rate(), media::MediaPlayer::kMaxRate);
+  h.player.setRate(0.0);
+  EXPECT_EQ(h.player.rate(), media::MediaPlayer::kMinRate);
+  h.clock->setLimit(std::numeric_limits<double>::infinity());
+}
+
+TEST(MediaPlayer, FrameStepWhilePausedShowsTheNextPictureAndNotWhilePlaying) {
+  Harness h;
+  h.player.setOutputSize(QSize(160, 120));
+  h.openFixture("h263_10s.flv", {0.0, true});
+  ASSERT_TRUE(h.waitUntil([&] { return h.player.state() == PlayState::Paused; }));
+  h.drain();
+  const int64_t firstMs = h.player.positionMs();
+  const QImage first = h.player.currentFrame();
+  const double t0 = h.clock->now();
+  // 25 pictures a second: each step is 40 ms on, and the clock stands still.
+  h.player.stepFrame();
+  ASSERT_TRUE(h.waitUntil([&] { return h.player.positionMs() == firstMs + 40; }));
+  h.drain();
+  EXPECT_EQ(h.player.positionMs(), firstMs + 40);
+  EXPECT_NE(h.player.currentFrame(), first);
+  EXPECT_EQ(h.player.state(), PlayState::Paused);
+  // Steps asked for in a row are taken in turn.
+  h.player.stepFrame();
+  h.player.stepFrame();
+  ASSERT_TRUE(h.waitUntil([&] { return h.player.positionMs() == firstMs + 120; }));
+  h.drain();
+  EXPECT_EQ(h.player.positionMs(), firstMs + 120);
+  EXPECT_EQ(h.clock->now(), t0);
+
+  // Playing goes on from the stepped picture; a step then does nothing.
+  h.clock->setLimit(t0 + 1.0);
+  h.player.play();
+  ASSERT_TRUE(h.waitUntil([&] { return h.clock->now() >= t0 + 1.0; }));
+  h.drain();
+  const int64_t playingAt = h.player.positionMs();
+  EXPECT_NEAR(double(playingAt), double(firstMs + 1120), 45.0);
+  const int64_t frameCount = h.frames.count();
+  h.player.stepFrame();
+  h.drain();
+  EXPECT_EQ(h.player.positionMs(), playingAt);
+  EXPECT_EQ(h.frames.count(), frameCount);
+  h.clock->setLimit(std::numeric_limits<double>::infinity());
+}
+
+TEST(MediaPlayer, FrameStepOfSoundAloneDoesNothing) {
+  Harness h;
+  h.openFixture("pcm_s16le.flv", {0.0, true});
+  ASSERT_TRUE(h.waitUntil([&] { return h.player.state() == PlayState::Paused; }));
+  h.drain();
+  const int64_t at = h.player.positionMs();
+  h.player.stepFrame();
+  h.drain();
+  EXPECT_EQ(h.player.positionMs(), at);
+}
+
 } // namespace
