@@ -44,11 +44,16 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcApp, "ov.app")
 
 namespace {
+
+// With no picture to wait for, the media-player interface is registered this
+// long after the start.
+constexpr int kMprisLateStartMs = 500;
 
 // The idle picture: 300 x 100, drawn here rather than shipped, centred on black.
 QImage IdlePicture() {
@@ -131,6 +136,19 @@ TfrmMain::TfrmMain(const QString &commandLineMedia, QWidget *parent)
     if (QAction *del = PlayListPopItem(app::kListDelete); del && del->isEnabled())
       del->trigger();
   };
+  // Registering on the session bus is no part of the first picture: it comes
+  // once that picture has been painted, or a moment after the start when there
+  // is none to show.
+  connect(
+      &flashPlayer->engine(), &media::MediaPlayer::frameChanged, this,
+      [this] { QTimer::singleShot(0, this, &TfrmMain::StartMpris); }, Qt::SingleShotConnection);
+  QTimer::singleShot(kMprisLateStartMs, this, &TfrmMain::StartMpris);
+  SFormCreate->Execute(this);
+}
+
+void TfrmMain::StartMpris() {
+  if (FMpris)
+    return;
   app::TMprisHost mpris;
   mpris.Raise = [this] { OpenHandedOverMedia(QString()); };
   mpris.Quit = [this] { close(); };
@@ -143,7 +161,6 @@ TfrmMain::TfrmMain(const QString &commandLineMedia, QWidget *parent)
   };
   mpris.CurrentMedia = [this] { return FCurrentMedia; };
   FMpris = new app::TMpris(flashPlayer, std::move(mpris), this);
-  SFormCreate->Execute(this);
 }
 
 TfrmMain::~TfrmMain() {

@@ -207,6 +207,7 @@ private:
   void CreateSkin();
   // The view modes over the window's parts; they need the skin.
   void CreateViewModes();
+  void StartMpris();
   // After files came in while nothing plays: the last row becomes current and plays.
   void PlayLastRowIfIdle();
   void AddFilesThenPlayIfIdle(const QStringList &Paths);

@@ -261,6 +261,12 @@ TMpris::TMpris(TShockwaveFlash *Player, TMprisHost Host, QObject *parent, QDBusC
   FLastStatus = PlaybackStatus();
   FLastVolume = FPlayer->muted() ? 0.0 : FPlayer->volume();
   media::MediaPlayer *engine = &FPlayer->engine();
+  // Registered while a file is already open (the window registers after its
+  // first picture): that file is the current track.
+  if (FPlayer->hasMediaInfo() && engine->state() != media::PlayState::Idle) {
+    ++FTrackCount;
+    FTrackId = QStringLiteral("/org/orlanview/track/%1").arg(FTrackCount);
+  }
   connect(engine, &media::MediaPlayer::opened, this, [this] { NewTrack(); });
   connect(engine, &media::MediaPlayer::stateChanged, this, [this] { StatusChanged(); });
   connect(FPlayer, &TShockwaveFlash::soundLevelChanged, this, [this] { VolumeChanged(); });
