@@ -25,6 +25,8 @@ packages=(
   clang-14 libclang-rt-14-dev
   # peers the benchmarks compare against
   mediainfo mpv hyperfine time
+  # profiling the player while it plays (perf record -g)
+  linux-perf
   # Qt's platform plugins need these at run time
   libgl1 libegl1 libxkbcommon-x11-0 libxcb-cursor0 fonts-dejavu-core
   # the menus' CJK face: the smallest Debian font (one 5 MB file) that covers

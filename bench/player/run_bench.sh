@@ -3,7 +3,9 @@
 # side under one Xvfb: time to the first picture on screen, then CPU seconds
 # per second played and peak memory, windowed and full screen. Then the real
 # program (orlanview, a copy in a directory of its own) beside flvplay and mpv
-# at the picture size its window shows.
+# at the picture size its window shows, and all three in full screen under a
+# window manager. OV_BENCH_WINDOW_ONLY=1 runs only that last part;
+# OV_BENCH_REPEATS=N plays each file N times there and takes the median.
 #
 #   bench/player/run_bench.sh BUILD_DIR [RUNS]
 #
@@ -27,7 +29,11 @@ played=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$big")
 # Every file of this run lives in its own directory, gone at the end.
 work=$(mktemp -d "${TMPDIR:-/tmp}/run_bench.XXXXXX")
 xvfb=
+bgpid=
+wm=
 cleanup() {
+  [ -n "$bgpid" ] && kill "$bgpid" 2>/dev/null || true
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -52,6 +58,7 @@ ffplay=(ffplay -loglevel quiet)
 
 median() { sort -n | awk '{a[NR]=$1} END {if (NR == 0) print "n/a"; else print a[int((NR + 1) / 2)]}'; }
 
+if [ -z "${OV_BENCH_WINDOW_ONLY:-}" ]; then
 echo "== first picture on screen, $(basename "$small") (320x240), median of $runs runs, ms"
 declare -A first
 for name in ours mpv ffplay; do : >"$work/ff_$name"; done
@@ -109,6 +116,7 @@ for mode in window fullscreen; do
   awk -v a="${mem[ours_$mode]}" -v b="${mem[mpv_$mode]}" -v m="$mode" \
     'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "peak memory       %-10s %.2f\n", m, a / b}'
 done
+fi
 
 # ---- the real window ------------------------------------------------------
 # The player's area in orlanview's window of its first start (565 x 423, the
@@ -147,9 +155,42 @@ picture_box() {
     -format '%@' info: 2>/dev/null | sed 's/+.*//'
 }
 
-# orlanview has no end-of-play exit: it is stopped once the file has played
-# (its start and the paused last picture are charged to it).
-ov_limit=$(awk -v p="$played" 'BEGIN {printf "%d", p + 3}')
+# CPU while playing, the same way for all three: utime + stime of the whole
+# process (every thread) read $steady_from s after its start, when each shows
+# its picture and plays, and again $steady_len s later, before the file ends.
+# Start-up and anything after the last picture are no part of it: orlanview
+# has no end-of-play exit and stays paused on the last picture.
+# Prints "cpu_per_played_second peak_MB" (VmHWM), or "n/a n/a" if it died.
+steady_from=3
+reps=${OV_BENCH_REPEATS:-1}
+steady_len=$(awk -v p="$played" 'BEGIN {printf "%d", p - 6}')
+ticks() { sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null | awk '{print $12 + $13}'; }
+steady() { # steady PID START_NS
+  local pid=$1 t0=$2 a b ta tb hwm
+  sleep "$(awk -v t0="$t0" -v now="$(date +%s%N)" -v f="$steady_from" \
+    'BEGIN {d = f - (now - t0) / 1e9; print (d > 0 ? d : 0)}')"
+  a=$(ticks "$pid") ta=$(date +%s%N)
+  sleep "$steady_len"
+  b=$(ticks "$pid") tb=$(date +%s%N)
+  hwm=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
+  if [ -n "$a" ] && [ -n "$b" ] && [ -n "$hwm" ]; then
+    awk -v a="$a" -v b="$b" -v ta="$ta" -v tb="$tb" -v hz="$(getconf CLK_TCK)" -v m="$hwm" \
+      'BEGIN {printf "%.4f %.1f\n", (b - a) / hz / ((tb - ta) / 1e9), m / 1024}'
+  else
+    echo "n/a n/a"
+  fi
+}
+# Starts a player in the background; its pid in $bgpid, its start in $bgstart.
+start_bg() {
+  bgstart=$(date +%s%N)
+  "$@" >/dev/null 2>&1 &
+  bgpid=$!
+}
+stop_bg() {
+  kill "$bgpid" 2>/dev/null || true
+  wait "$bgpid" 2>/dev/null || true
+  bgpid=
+}
 
 echo
 echo "== the real window: orlanview, flvplay --size $warea, mpv --geometry=$warea"
@@ -174,7 +215,7 @@ for name in ov flv mpv; do printf '  runs %-8s %s\n' "$name" "$(tr '\n' ' ' <"$w
 ov_copy
 "$ov_dir/orlanview" "$big" >/dev/null 2>&1 &
 shotpid=$!
-box_ov=$(picture_box '^orlanview$' 64)
+box_ov=$(picture_box 'orlanview$' 64)
 kill "$shotpid" 2>/dev/null || true
 wait "$shotpid" 2>/dev/null || true
 "${ours[@]}" "${wsize[@]}" "$big" >/dev/null 2>&1 &
@@ -186,15 +227,88 @@ echo "picture on screen      orlanview $box_ov  flvplay $box_flv"
 [ "$box_ov" = "$box_flv" ] || echo "warning: the window's picture differs from flvplay's at $warea" >&2
 
 declare -A wcpu wmem
-ov_copy
-read -r c m < <(cost timeout -s TERM "$ov_limit" "$ov_dir/orlanview" "$big"); wcpu[ov]=$c; wmem[ov]=$m
-read -r c m < <(cost "$bin/flvplay" --quit-at-end "${wsize[@]}" "$big"); wcpu[flv]=$c; wmem[flv]=$m
-read -r c m < <(cost "${mpv[@]}" --geometry="$warea" "$big"); wcpu[mpv]=$c; wmem[mpv]=$m
-for name in ov flv mpv; do
-  printf 'window     %-9s cpu %7s   peak %7s MB\n' "$name" "${wcpu[$name]}" "${wmem[$name]}"
+for name in ov flv mpv; do : >"$work/wc_$name"; done
+for _ in $(seq "$reps"); do # interleaved, as above
+  ov_copy
+  start_bg "$ov_dir/orlanview" "$big"
+  steady "$bgpid" "$bgstart" >>"$work/wc_ov"
+  stop_bg
+  start_bg "$bin/flvplay" --no-audio "${wsize[@]}" "$big"
+  steady "$bgpid" "$bgstart" >>"$work/wc_flv"
+  stop_bg
+  start_bg "${mpv[@]}" --geometry="$warea" "$big"
+  steady "$bgpid" "$bgstart" >>"$work/wc_mpv"
+  stop_bg
 done
+for name in ov flv mpv; do
+  wcpu[$name]=$(awk '{print $1}' "$work/wc_$name" | grep -v n/a | median)
+  wmem[$name]=$(awk '{print $2}' "$work/wc_$name" | grep -v n/a | median)
+  printf 'window     %-9s cpu %7s   peak %7s MB   (runs: %s)\n' "$name" "${wcpu[$name]}" "${wmem[$name]}" \
+    "$(awk '{printf "%s ", $1}' "$work/wc_$name")"
+done
+
+# Full screen, under a window manager (openbox) as a user has one: orlanview
+# is told so with Alt+Enter once its window is up, flvplay and mpv by their
+# options. A screenshot at the end checks that each picture covers the screen.
+openbox >/dev/null 2>&1 &
+wm=$!
+for _ in $(seq 50); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+screen_box() {
+  import -window root "$work/full.png" 2>/dev/null || { echo n/a; return; }
+  convert "$work/full.png" -colorspace HCL -channel G -separate +channel -threshold 45% \
+    -format '%@' info: 2>/dev/null | sed 's/+.*//'
+}
+declare -A fbox
+for name in ov flv mpv; do : >"$work/fc_$name"; done
+for _ in $(seq "$reps"); do
+  ov_copy
+  start_bg "$ov_dir/orlanview" "$big"
+  wid=
+  for _ in $(seq 50); do
+    wid=$(xdotool search --onlyvisible --name 'orlanview$' 2>/dev/null | head -n1 || true)
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  if [ -n "$wid" ]; then
+    xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid" 2>/dev/null || true
+    xdotool key alt+Return
+  fi
+  steady "$bgpid" "$bgstart" >>"$work/fc_ov"
+  fbox[ov]=$(screen_box)
+  stop_bg
+  start_bg "$bin/flvplay" --no-audio --fullscreen "$big"
+  steady "$bgpid" "$bgstart" >>"$work/fc_flv"
+  fbox[flv]=$(screen_box)
+  stop_bg
+  start_bg "${mpv[@]}" --fs "$big"
+  steady "$bgpid" "$bgstart" >>"$work/fc_mpv"
+  fbox[mpv]=$(screen_box)
+  stop_bg
+done
+kill "$wm" 2>/dev/null || true
+wait "$wm" 2>/dev/null || true
+declare -A fcpu fmem
+for name in ov flv mpv; do
+  fcpu[$name]=$(awk '{print $1}' "$work/fc_$name" | grep -v n/a | median)
+  fmem[$name]=$(awk '{print $2}' "$work/fc_$name" | grep -v n/a | median)
+  printf 'fullscreen %-9s cpu %7s   peak %7s MB   picture %s   (runs: %s)\n' "$name" "${fcpu[$name]}" \
+    "${fmem[$name]}" "${fbox[$name]}" "$(awk '{printf "%s ", $1}' "$work/fc_$name")"
+done
+# The test pattern's edges are grey: the coloured box of a picture that fills
+# the screen is narrower than the screen, the same for all three.
+for name in ov mpv; do
+  awk -v a="${fbox[$name]}" -v b="${fbox[flv]}" 'BEGIN {split(a, x, "x"); split(b, y, "x")
+    exit !(x[1] > 0.95 * y[1] && x[2] > 0.95 * y[2])}' ||
+    echo "warning: $name's full-screen picture is ${fbox[$name]}, flvplay's ${fbox[flv]}" >&2
+done
+
 echo "== ratios of the real window (below 1 is better)"
 awk -v a="${wfirst[ov]}" -v b="${wfirst[mpv]}" 'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "first picture     orlanview / mpv      %.2f\n", a / b}'
 awk -v a="${wcpu[ov]}" -v b="${wcpu[flv]}" 'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "cpu per played s  orlanview / flvplay  %.2f\n", a / b}'
 awk -v a="${wcpu[ov]}" -v b="${wcpu[mpv]}" 'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "cpu per played s  orlanview / mpv      %.2f\n", a / b}'
 awk -v a="${wmem[ov]}" -v b="${wmem[mpv]}" 'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "peak memory       orlanview / mpv      %.2f\n", a / b}'
+awk -v a="${fcpu[ov]}" -v b="${fcpu[flv]}" 'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "full screen cpu   orlanview / flvplay  %.2f\n", a / b}'
+awk -v a="${fcpu[ov]}" -v b="${fcpu[mpv]}" 'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "full screen cpu   orlanview / mpv      %.2f\n", a / b}'
