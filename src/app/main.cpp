@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "MainForm.h"
 #include "PathBytes.h"
+#include "QuitSignals.h"
 #include "SingleInstance.h"
 #include "Version.h"
 
@@ -45,6 +46,7 @@ int main(int argc, char *argv[]) {
   auto *frmMain = new TfrmMain(media);
   server.OnMedia = [frmMain](const QString &m) { frmMain->OpenHandedOverMedia(m); };
   frmMain->show();
+  app::QuitOnTerminationSignals([] { QCoreApplication::quit(); });
   const int rc = app.exec();
   server.OnMedia = nullptr;
   delete frmMain;

@@ -1,9 +1,9 @@
 #include "uAddFavorites.h"
 
 #include "AppPaths.h"
+#include "DialogLook.h"
 #include "SkinDialog.h"
 #include "UserDialogs.h"
-#include "uDialogLook.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,7 +16,7 @@ TfrmAddFavorites::TfrmAddFavorites(const ov::TSkinDialog &Skin, const QString &M
   setObjectName(QStringLiteral("frmAddFavorites"));
   setWindowTitle(QStringLiteral("Add to Favorites"));
   // 8 points at the designed 96 dots per inch.
-  lists::ApplyFormLook(this, 11);
+  ov::ApplyFormLook(this, 11);
   const ov::TSinPaintStor &stor = *Skin.SStor();
   resize(kClientWidth + stor.IL() + stor.IR(), kClientHeight + stor.IT() + stor.IB());
 
@@ -24,17 +24,17 @@ TfrmAddFavorites::TfrmAddFavorites(const ov::TSkinDialog &Skin, const QString &M
   RzEdit1 = new QLineEdit(ProposedName(Media), this);
   RzEdit1->setObjectName(QStringLiteral("RzEdit1"));
   RzEdit1->setGeometry(5, 27, 360, 21);
-  lists::ApplyEditLook(RzEdit1);
+  ov::ApplyEditLook(RzEdit1);
   btnOK = new QPushButton(QStringLiteral("&OK"), this);
   btnOK->setObjectName(QStringLiteral("btnOK"));
-  btnOK->setGeometry(203, 55, 74, lists::kButtonHeight);
+  btnOK->setGeometry(203, 55, 74, ov::kButtonHeight);
   btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  btnCancel->setGeometry(291, 55, 74, lists::kButtonHeight);
+  btnCancel->setGeometry(291, 55, 74, ov::kButtonHeight);
   setTabOrder(RzEdit1, btnOK);
   setTabOrder(btnOK, btnCancel);
   for (QPushButton *b : {btnOK, btnCancel}) {
-    lists::ApplyButtonLook(b);
+    ov::ApplyButtonLook(b);
     // Enter on a focused button presses it; Enter in the box is the box's own.
     b->setAutoDefault(true);
     b->setDefault(false);
@@ -43,7 +43,7 @@ TfrmAddFavorites::TfrmAddFavorites(const ov::TSkinDialog &Skin, const QString &M
   RzLabel1 = new QLabel(QStringLiteral("Input the title name to favorite"), this);
   RzLabel1->setObjectName(QStringLiteral("RzLabel1"));
   RzLabel1->setGeometry(8, 4, 313, 17);
-  lists::ApplyLabelLook(RzLabel1);
+  ov::ApplyLabelLook(RzLabel1);
 
   connect(btnOK, &QPushButton::clicked, this, &TfrmAddFavorites::btnOKClick);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -70,7 +70,7 @@ QString TfrmAddFavorites::ProposedName(const QString &Media) {
 }
 
 QString TfrmAddFavorites::Title() const {
-  return lists::TrimBlanks(RzEdit1->text());
+  return ov::TrimBlanks(RzEdit1->text());
 }
 
 void TfrmAddFavorites::showEvent(QShowEvent *Event) {

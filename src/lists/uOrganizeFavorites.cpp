@@ -1,10 +1,10 @@
 #include "uOrganizeFavorites.h"
 
+#include "DialogLook.h"
 #include "FavoritesList.h"
 #include "SkinDialog.h"
 #include "UserDialogs.h"
 #include "XPMenuStyle.h"
-#include "uDialogLook.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -165,7 +165,7 @@ TfrmOrganizeFavorites::TfrmOrganizeFavorites(const ov::TSkinDialog &Skin, const 
   setObjectName(QStringLiteral("frmOrganizeFavorites"));
   setWindowTitle(QStringLiteral("Organize  Favorites"));
   // 8 points at the designed 96 dots per inch.
-  lists::ApplyFormLook(this, 11);
+  ov::ApplyFormLook(this, 11);
   const ov::TSinPaintStor &stor = *Skin.SStor();
   // The list stands a second top inset lower than designed; the frame grows
   // by as much, so it stays inside.
@@ -193,9 +193,9 @@ TfrmOrganizeFavorites::TfrmOrganizeFavorites(const ov::TSkinDialog &Skin, const 
   for (const TButtonRow &row : kButtons) {
     auto *b = new QPushButton(QString::fromLatin1(row.Caption), this);
     b->setObjectName(QString::fromLatin1(row.Name));
-    b->setGeometry(row.Left, row.Top, 74, lists::kButtonHeight);
+    b->setGeometry(row.Left, row.Top, 74, ov::kButtonHeight);
     b->setProperty("Tag", row.Tag);
-    lists::ApplyButtonLook(b);
+    ov::ApplyButtonLook(b);
     b->setAutoDefault(true);
     b->setDefault(false);
     setTabOrder(previous, b);

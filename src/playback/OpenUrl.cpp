@@ -1,10 +1,10 @@
 #include "OpenUrl.h"
 
+#include "DialogLook.h"
 #include "SkinDialog.h"
 #include "UserDialogs.h"
 #include "uMediaLoad.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,54 +18,15 @@ QString ChooseMediaFile(QWidget *Owner, desktop::IUserDialogs &Dialogs) {
 }
 
 QString TrimBlanks(const QString &Text) {
-  const auto blank = [](QChar c) {
-    return c.unicode() <= 0x20 || c.isSpace() || c.category() == QChar::Other_Control;
-  };
-  qsizetype begin = 0, end = Text.size();
-  while (begin < end && blank(Text.at(begin)))
-    ++begin;
-  while (end > begin && blank(Text.at(end - 1)))
-    --end;
-  return Text.mid(begin, end - begin);
+  return ov::TrimBlanks(Text);
 }
 
 } // namespace playback
 
-namespace {
-
-// The dialog's dark grey (45, 45, 45) and the label's orange (255, 128, 0).
-const QColor kFormColour(45, 45, 45);
-const QColor kLabelColour(255, 128, 0);
-constexpr int kButtonHeight = 25;
-
-// Buttons that light up under the mouse, as the dialog's designed buttons
-// do, and show the keyboard focus in the label's orange.
-constexpr char kButtonStyle[] =
-    "QPushButton { color: #101010; border: 1px solid #161616; border-radius: 2px;"
-    " padding: 0 1px; background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-    " stop:0 #f6f6f6, stop:1 #d2d2d2); }"
-    "QPushButton:focus { border-color: #ff8000; }"
-    "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-    " stop:0 #fff4e6, stop:1 #ffc68c); border-color: #ff8000; }"
-    "QPushButton:pressed { background: #f0a868; }"
-    "QPushButton:disabled { color: #7c7c7c; background: #a8a8a8; border-color: #303030; }";
-constexpr char kEditStyle[] =
-    "QLineEdit { color: black; background: white; border: 1px solid #828282;"
-    " selection-color: white; selection-background-color: #3a6ea5; padding: 0 2px; }"
-    "QLineEdit:focus { border-color: #ff8000; }";
-
-} // namespace
-
 TfrmInputUrl::TfrmInputUrl(const ov::TSkinDialog &Skin, QWidget *Owner) : QDialog(Owner) {
   setObjectName(QStringLiteral("frmInputUrl"));
   setWindowTitle(QString());
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, kFormColour);
-  setPalette(pal);
-  setAutoFillBackground(true);
-  QFont f = QApplication::font();
-  f.setPixelSize(11);
-  setFont(f);
+  ov::ApplyFormLook(this, 11);
   // The skin's frame comes around the designed client area.
   const ov::TSinPaintStor &stor = *Skin.SStor();
   resize(kClientWidth + stor.IL() + stor.IR(), kClientHeight + stor.IT() + stor.IB());
@@ -73,19 +34,18 @@ TfrmInputUrl::TfrmInputUrl(const ov::TSkinDialog &Skin, QWidget *Owner) : QDialo
   // Created in their tab order: OK, Cancel, the box.
   btnOK = new QPushButton(QStringLiteral("&OK"), this);
   btnOK->setObjectName(QStringLiteral("btnOK"));
-  btnOK->setGeometry(210, 55, 74, kButtonHeight);
+  btnOK->setGeometry(210, 55, 74, ov::kButtonHeight);
   btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  btnCancel->setGeometry(294, 55, 74, kButtonHeight);
+  btnCancel->setGeometry(294, 55, 74, ov::kButtonHeight);
   cboURL = new QLineEdit(this);
   cboURL->setObjectName(QStringLiteral("cboURL"));
   cboURL->setGeometry(8, 27, 361, 21);
-  cboURL->setStyleSheet(QString::fromLatin1(kEditStyle));
+  ov::ApplyEditLook(cboURL);
   setTabOrder(btnOK, btnCancel);
   setTabOrder(btnCancel, cboURL);
   for (QPushButton *b : {btnOK, btnCancel}) {
-    b->setStyleSheet(QString::fromLatin1(kButtonStyle));
-    b->setCursor(Qt::PointingHandCursor);
+    ov::ApplyButtonLook(b);
     // Enter on a focused button presses it; Enter in the box is the box's own.
     b->setAutoDefault(true);
     b->setDefault(false);
@@ -94,14 +54,7 @@ TfrmInputUrl::TfrmInputUrl(const ov::TSkinDialog &Skin, QWidget *Owner) : QDialo
   RzLabel1 = new QLabel(QStringLiteral("Input FLV's stream actual URL"), this);
   RzLabel1->setObjectName(QStringLiteral("RzLabel1"));
   RzLabel1->setGeometry(8, 4, 259, 17);
-  QFont bold = f;
-  bold.setBold(true);
-  bold.setPixelSize(13);
-  RzLabel1->setFont(bold);
-  QPalette labelPal = RzLabel1->palette();
-  labelPal.setColor(QPalette::WindowText, kLabelColour);
-  labelPal.setColor(QPalette::Window, kFormColour);
-  RzLabel1->setPalette(labelPal);
+  ov::ApplyLabelLook(RzLabel1);
 
   connect(btnOK, &QPushButton::clicked, this, &TfrmInputUrl::btnOKClick);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -6,7 +6,7 @@
 e2e_prepare() {
   work=$(mktemp -d)
   pid=""
-  trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+  trap '[ -n "$pid" ] && { kill "$pid" 2>/dev/null; for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done; kill -9 "$pid" 2>/dev/null || true; }; rm -rf "$work" || true' EXIT
   cp "$1" "$work/orlanview"
   unset QT_QPA_PLATFORM
 }

@@ -25,4 +25,14 @@ grep -q "handed over to the running copy" "$work/second.log" ||
 [ "$(xdotool search --onlyvisible --name '(^| - )orlanview$' | wc -l)" -eq 1 ] ||
   e2e_fail "a second window appeared"
 e2e_picture_moves || e2e_fail "the running copy did not play the handed-over file"
+
+# A termination signal (a logout, kill) ends it as closing the window does:
+# the settings are written and it exits normally.
+rm -f "$work/vevuredu.dat"
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+pid=""
+[ "$status" -eq 0 ] || e2e_fail "after SIGTERM the program exited with $status"
+[ -s "$work/vevuredu.dat" ] || e2e_fail "after SIGTERM the settings file was not written"
 echo "ok"

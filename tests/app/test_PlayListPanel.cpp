@@ -1,4 +1,5 @@
 #include "PlayListPanel.h"
+#include "TempDir.h"
 
 #include "PathBytes.h"
 #include "uIListControl.h"
@@ -112,7 +113,7 @@ TEST(PlayListModel, NextIsTheRowAfterThePlayingOneAndWrapsAround) {
 }
 
 TEST(PlayListDrop, TakesFlvFilesInOrderAndKeepsNamesThatAreNotText) {
-  QTemporaryDir dir;
+  ov::test::TempDir dir;
   ASSERT_TRUE(dir.isValid());
   const QByteArray base = QFile::encodeName(dir.path());
   // A Latin-1 name, as old archives carry them.

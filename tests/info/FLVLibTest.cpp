@@ -2,6 +2,7 @@
 
 #include "FLVLib.h"
 #include "PathBytes.h"
+#include "TempDir.h"
 #include "TestPaths.h"
 
 #include <QFile>
@@ -128,7 +129,7 @@ TEST(FLVItem, FailedLoadChangesNothing) {
 // Old archives carry Latin-1 names that are not valid UTF-8. The name travels
 // through the program escaped and reaches the reader as its original bytes.
 TEST(FLVItem, ReadsAFileWhoseNameIsNotValidText) {
-  QTemporaryDir dir;
+  ov::test::TempDir dir;
   ASSERT_TRUE(dir.isValid());
   const QByteArray bytes = QFile::encodeName(dir.path()) + "/Vid\xe9o d'\xe9t\xe9.flv";
   {

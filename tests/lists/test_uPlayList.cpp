@@ -1,4 +1,5 @@
 #include "PathBytes.h"
+#include "TempDir.h"
 #include "uPlayList.h"
 #include "uXMLInfoMgr.h"
 
@@ -198,7 +199,7 @@ TEST(PlayListFile, NamesThatAreNotTextComeBackAsTheSameBytes) {
 }
 
 TEST(PlayListDrop, FindsANameThatIsNotTextByItsBytes) {
-  QTemporaryDir dir;
+  ov::test::TempDir dir;
   const QByteArray bytes = QFile::encodeName(dir.path()) + "/caf\xE9.FLV";
   const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT, 0600);
   ASSERT_GE(fd, 0);

@@ -1,5 +1,10 @@
 #include "PathBytes.h"
 
+#include <QFile>
+#include <QStringList>
+
+#include <dirent.h>
+
 namespace desktop {
 
 namespace {
@@ -118,6 +123,35 @@ bool HasEscapedBytes(const QString &path) {
       return true;
   }
   return false;
+}
+
+QString RecoverPathBytes(const QString &decoded) {
+  if (!decoded.contains(QChar::ReplacementCharacter) || !decoded.startsWith(u'/'))
+    return decoded;
+  const QStringList parts = decoded.split(u'/');
+  QByteArray folder; // bytes of the folder resolved so far
+  for (qsizetype i = 1; i < parts.size(); ++i) {
+    const QString &part = parts[i];
+    QByteArray bytes = PathToBytes(part);
+    if (part.contains(QChar::ReplacementCharacter)) {
+      if (DIR *d = ::opendir(folder.isEmpty() ? "/" : folder.constData())) {
+        int matches = 0;
+        QByteArray found;
+        while (const dirent *e = ::readdir(d)) {
+          const QByteArray name(e->d_name);
+          if (QFile::decodeName(name) == part) {
+            ++matches;
+            found = name;
+          }
+        }
+        ::closedir(d);
+        if (matches == 1)
+          bytes = found;
+      }
+    }
+    folder += '/' + bytes;
+  }
+  return PathFromBytes(folder);
 }
 
 } // namespace desktop

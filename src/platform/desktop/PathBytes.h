@@ -18,3 +18,14 @@ QByteArray PathToBytes(const QString &path);
 bool HasEscapedBytes(const QString &path);
 
 } // namespace desktop
+
+namespace desktop {
+
+// A name that came through Qt's own file dialog, which decodes file names as
+// UTF-8 and turns bytes that are not into U+FFFD: each such part is looked up
+// in its folder by the bytes of the entries there, and the one entry that
+// decodes to it gives its bytes back. Names without U+FFFD, and parts that no
+// entry or more than one matches, stay as they are.
+QString RecoverPathBytes(const QString &decoded);
+
+} // namespace desktop

@@ -1,5 +1,7 @@
 #include "UserDialogs.h"
 
+#include "PathBytes.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -34,14 +36,15 @@ public:
     dialog.setDefaultSuffix(defaultSuffix);
     if (dialog.exec() != QDialog::Accepted)
       return {};
-    const QString file = dialog.selectedFiles().value(0);
+    const QString file = RecoverPathBytes(dialog.selectedFiles().value(0));
     NoteDialogChoice(file);
     return file;
   }
   QStringList GetOpenFileNames(QWidget *parent, const QString &title,
                                const QString &filter) override {
-    const QStringList files =
-        QFileDialog::getOpenFileNames(parent, title, TakeDialogStartPath(), filter);
+    QStringList files = QFileDialog::getOpenFileNames(parent, title, TakeDialogStartPath(), filter);
+    for (QString &f : files)
+      f = RecoverPathBytes(f);
     if (!files.isEmpty())
       NoteDialogChoice(files.front());
     return files;

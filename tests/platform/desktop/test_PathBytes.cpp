@@ -1,6 +1,13 @@
 #include "PathBytes.h"
+#include "TempDir.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using desktop::HasEscapedBytes;
 using desktop::PathFromBytes;
@@ -51,6 +58,48 @@ TEST(PathBytes, PairedSurrogatesAreText) {
   const QString s = QString::fromUtf8("\xf0\x9f\x8e\xac");
   EXPECT_FALSE(HasEscapedBytes(s));
   EXPECT_EQ(PathToBytes(s), QByteArray("\xf0\x9f\x8e\xac"));
+}
+
+} // namespace
+
+namespace {
+
+class RecoverPath : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+  QByteArray make(const QByteArray &relative, bool folder = false) {
+    const QByteArray path = QFile::encodeName(dir.path()) + '/' + relative;
+    if (folder) {
+      EXPECT_EQ(::mkdir(path.constData(), 0755), 0);
+    } else {
+      const int fd = ::open(path.constData(), O_CREAT | O_WRONLY, 0644);
+      EXPECT_GE(fd, 0);
+      ::close(fd);
+    }
+    return path;
+  }
+  ov::test::TempDir dir;
+};
+
+TEST_F(RecoverPath, GivesBackTheBytesOfANameQtDecodedWithReplacements) {
+  make("caf\xe9", true);
+  const QByteArray file = make("caf\xe9/\xd6\xd0\xce\xc4.flv");
+  // What Qt's dialog hands back: every byte that is not UTF-8 became U+FFFD.
+  const QString fromDialog = QFile::decodeName(file);
+  ASSERT_TRUE(fromDialog.contains(QChar::ReplacementCharacter));
+  EXPECT_EQ(desktop::PathToBytes(desktop::RecoverPathBytes(fromDialog)), file);
+}
+
+TEST_F(RecoverPath, LeavesTextNamesAndUndecidableOnesAsTheyAre) {
+  const QByteArray plain = make("plain.flv");
+  EXPECT_EQ(desktop::RecoverPathBytes(QFile::decodeName(plain)), QFile::decodeName(plain));
+  // Two entries that decode alike: no guess.
+  make("a\xe9.flv");
+  const QByteArray twin = make("a\xe8.flv");
+  const QString ambiguous = QFile::decodeName(twin);
+  EXPECT_EQ(desktop::RecoverPathBytes(ambiguous), ambiguous);
+  const QString missing = QFile::decodeName(QFile::encodeName(dir.path()) + "/gone\xff.flv");
+  EXPECT_EQ(desktop::RecoverPathBytes(missing), missing);
 }
 
 } // namespace

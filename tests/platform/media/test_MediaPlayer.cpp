@@ -1,4 +1,5 @@
 #include "PlayerHarness.h"
+#include "TempDir.h"
 
 #include <PathBytes.h>
 
@@ -467,7 +468,7 @@ TEST(MediaPlayer, NamesThatLookLikeProtocolsStayFileNames) {
 // Old archives carry Latin-1 names, which are not valid UTF-8: the file must
 // open, seek by its key frames and play to its end all the same.
 TEST(MediaPlayer, NameThatIsNotUtf8Plays) {
-  QTemporaryDir dir;
+  ov::test::TempDir dir;
   ASSERT_TRUE(dir.isValid());
   QFile src(QString::fromStdString(ov::test::fixture("keyframes.flv")));
   ASSERT_TRUE(src.open(QIODevice::ReadOnly));

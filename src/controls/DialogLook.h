@@ -1,8 +1,8 @@
 #pragma once
 
-// The look the favorites' dialogs are designed with: the dark grey form, the
-// orange bold label, white edit boxes and buttons that light up under the
-// mouse. The skin's frame and close button come from TSkinDialog.
+// The look the small dialogs (Open URL, Add and Organize Favorites) are designed with: the dark
+// grey form, the orange bold label, white edit boxes and buttons that light up under the mouse. The
+// skin's frame and close button come from TSkinDialog.
 
 #include <QString>
 
@@ -12,7 +12,7 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-namespace lists {
+namespace ov {
 
 // The form: dark grey (45, 45, 45) and the desktop's font Pixels high.
 void ApplyFormLook(QDialog *Form, int Pixels);
@@ -28,4 +28,4 @@ constexpr int kButtonHeight = 25;
 // Unicode spaces a copied name may bring along).
 QString TrimBlanks(const QString &Text);
 
-} // namespace lists
+} // namespace ov

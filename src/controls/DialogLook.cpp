@@ -1,4 +1,4 @@
-#include "uDialogLook.h"
+#include "DialogLook.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace lists {
+namespace ov {
 
 namespace {
 
@@ -72,4 +72,4 @@ QString TrimBlanks(const QString &Text) {
   return Text.mid(begin, end - begin);
 }
 
-} // namespace lists
+} // namespace ov
