@@ -41,6 +41,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://${OV_WEB_HOST}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The tempo filter's library is opened when speed first changes, so no link
+# records it for dpkg-shlibdeps to find.
+string(REGEX MATCH "^[0-9]+" OV_AVFILTER_MAJOR "${AVFILTER_VERSION}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libavfilter${OV_AVFILTER_MAJOR}")
 # Qt finds its Wayland platform through a plugin no library links.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 include(CPack)

@@ -22,7 +22,7 @@ fail() { echo "package: $*" >&2; exit 1; }
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version is not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for lib in libc6 libqt6widgets6 libavformat59 libavcodec59; do
+for lib in libc6 libqt6widgets6 libavformat59 libavcodec59 libavfilter8; do
   grep -q "\b$lib\b" <<<"$depends" || fail "$lib is missing from the dependencies"
 done
 
