@@ -14,9 +14,9 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg xvfb xauth xdotool x11-utils imagemagick
-  # a private session bus and its command-line client for the end-to-end test of the desktop's
-  # media-player interface
-  dbus dbus-bin
+  # a private session bus, its command-line client and playerctl (what media
+  # keys go through) for the end-to-end test of the media-player interface
+  dbus dbus-bin playerctl
   # a small window manager for the end-to-end tests of moving, sizing and full screen
   openbox
   # the desktop's association tools and checkers, and the Debian package

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End to end over the desktop's media-player interface: the real program on a
-# private session bus under a real X server, driven with dbus-send as a media
-# key or a sound applet would. Play-pause pauses a playing file (the picture
+# private session bus under a real X server, driven with playerctl and dbus-send
+# as a media key or a sound applet would. Play-pause pauses a playing file (the picture
 # stops), the metadata names the file and its length, a URI of another scheme
 # is refused, the volume can be set, and Quit ends the program.
 # Usage: e2e_mpris.sh ORLANVIEW FIXTURE   (runs itself under dbus-run-session and xvfb-run)
@@ -54,10 +54,13 @@ length=$(echo "$meta" | grep -A1 '"mpris:length"' | sed -n 's/.*int64 \([0-9]*\)
 echo "$meta" | grep -A1 '"xesam:url"' | grep -q 'string "file:///' \
   || e2e_fail "no file URL in the metadata: $meta"
 
-# Play-pause pauses it: the status says so and the picture stands still
-# (once the on-screen "Pause" has gone).
-call $player.PlayPause >/dev/null
+# Play-pause, as the desktop's media key sends it through playerctl, pauses
+# it: the status says so and the picture stands still (once the on-screen
+# "Pause" has gone).
+[ "$(playerctl --player=orlanview status)" = Playing ] || e2e_fail "playerctl does not see it playing"
+playerctl --player=orlanview play-pause
 wait_status Paused
+[ "$(playerctl --player=orlanview status)" = Paused ] || e2e_fail "playerctl does not see it paused"
 sleep 1.5
 if e2e_picture_moves; then
   e2e_fail "the picture still moves after PlayPause"
