@@ -35,6 +35,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -65,9 +66,10 @@ QImage IdlePicture() {
   // A play mark in a ring, then the name.
   const QRectF ring(14, 22, 56, 56);
   QLinearGradient g(ring.topLeft(), ring.bottomLeft());
-  g.setColorAt(0, QColor(0x5c, 0xa8, 0xf0));
-  g.setColorAt(1, QColor(0x1f, 0x5f, 0xb0));
-  p.setPen(QPen(QColor(0x9c, 0xcc, 0xff), 2));
+  // The skin's orange accent on its dark greys.
+  g.setColorAt(0, QColor(0xff, 0x9a, 0x33));
+  g.setColorAt(1, QColor(0xd9, 0x6a, 0x00));
+  p.setPen(QPen(QColor(0xff, 0xc0, 0x80), 2));
   p.setBrush(g);
   p.drawEllipse(ring);
   QPainterPath tri;
@@ -82,13 +84,17 @@ QImage IdlePicture() {
   f.setPixelSize(30);
   f.setBold(true);
   p.setFont(f);
-  p.setPen(QColor(0xe8, 0xf0, 0xfa));
-  p.drawText(QRectF(84, 18, 216, 40), Qt::AlignLeft | Qt::AlignVCenter,
-             QStringLiteral("Orlan View"));
+  const QRectF title(84, 18, 216, 40);
+  const QString first = QStringLiteral("Orlan ");
+  p.setPen(QColor(0xe8, 0xe8, 0xe8));
+  p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter, first);
+  p.setPen(QColor(0xff, 0x80, 0x00));
+  p.drawText(title.adjusted(QFontMetricsF(f).horizontalAdvance(first), 0, 0, 0),
+             Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("View"));
   f.setPixelSize(13);
   f.setBold(false);
   p.setFont(f);
-  p.setPen(QColor(0x8a, 0x9b, 0xb0));
+  p.setPen(QColor(0x9a, 0x9a, 0x9a));
   p.drawText(QRectF(86, 56, 214, 24), Qt::AlignLeft | Qt::AlignVCenter,
              QStringLiteral("Flash Video player"));
   return img;
