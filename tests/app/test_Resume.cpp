@@ -111,7 +111,10 @@ TEST_F(ResumeForm, AFileLeftInTheMiddleResumesThereAndTheSettingsFileStaysSevenB
     TfrmMain &w = make();
     clock->setLimit(clock->now());
     ASSERT_TRUE(w.OpenMedia(a, true));
-    ASSERT_TRUE(waitFor([&] { return w.flashPlayer->hasMediaInfo(); }));
+    // The engine's own word that this file is open and seekable, not only
+    // the control's.
+    ASSERT_TRUE(waitFor(
+        [&] { return w.flashPlayer->hasMediaInfo() && w.flashPlayer->engine().info().seekable; }));
     w.flashPlayer->seek(16000);
     ASSERT_TRUE(waitFor([&] { return w.flashPlayer->engine().positionMs() >= 15000; }));
     form.reset(); // closing remembers where it was left, and the volume
