@@ -42,11 +42,11 @@ TSkinMenuBar::TSkinMenuBar(QWidget *Parent, const std::array<QMenu *, 5> &Menus)
   MenuPanel->Loaded();
 
   for (std::size_t i = 0; i < kMenuButtons.size(); ++i) {
-    const TMenuButtonSpec &spec = kMenuButtons[i];
+    const TMenuButtonRow &button = kMenuButtons[i];
     auto *b = new TSinImgBtn(MenuPanel);
-    b->setObjectName(QString::fromLatin1(spec.Name));
-    b->setProperty("Tag", spec.Tag);
-    b->setGeometry(spec.Left, kMenuButtonTop, spec.Width, kMenuButtonHeight);
+    b->setObjectName(QString::fromLatin1(button.Name));
+    b->setProperty("Tag", button.Tag);
+    b->setGeometry(button.Left, kMenuButtonTop, button.Width, kMenuButtonHeight);
     b->OnClick = [this](QObject *s) { MenuClickExecute(s); };
     FButtons[i] = b;
   }

@@ -34,14 +34,14 @@ inline constexpr int kMenuButtonHeight = 18;
 
 // One button of the menu bar: its tag (1 to 5, also the number of its menu),
 // place, width and the name its pictures carry.
-struct TMenuButtonSpec {
+struct TMenuButtonRow {
   const char *Name;
   int Tag;
   int Left;
   int Width;
   const char *Picture; // :/skin/menu_<Picture>_<state>.png
 };
-inline constexpr std::array<TMenuButtonSpec, 5> kMenuButtons{{
+inline constexpr std::array<TMenuButtonRow, 5> kMenuButtons{{
     {"SinFIle", 1, 10, 33, "file"},
     {"SinView", 2, 49, 39, "view"},
     {"SInControl", 3, 96, 49, "control"},

@@ -10,16 +10,16 @@ using lists::tSortCol;
 using lists::TSortRow;
 
 // Rows named by letters; upper case is selected.
-std::vector<TSortRow> Rows(const char *Spec) {
+std::vector<TSortRow> Rows(const char *Text) {
   std::vector<TSortRow> rows;
-  for (const char *c = Spec; *c; ++c) {
+  for (const char *c = Text; *c; ++c) {
     const QChar name = QChar::fromLatin1(*c).toLower();
     rows.push_back({QString(name), QStringLiteral("/v/") + name, QString(), QChar(*c).isUpper()});
   }
   return rows;
 }
 
-std::string Spec(const std::vector<TSortRow> &Rows) {
+std::string Letters(const std::vector<TSortRow> &Rows) {
   std::string s;
   for (const TSortRow &r : Rows)
     s += r.Selected ? char(std::toupper(r.Caption.toLatin1()[0])) : r.Caption.toLatin1()[0];
@@ -43,7 +43,7 @@ TEST(SortCol, MoveItemByKeepsRowsInsideTheList) {
   for (const Case &c : cases) {
     auto rows = Rows(c.Before);
     EXPECT_EQ(tSortCol::MoveItemBy(rows, c.Item, c.Offset), c.Result) << c.Before;
-    EXPECT_EQ(Spec(rows), c.After) << c.Before << " " << c.Item << " by " << c.Offset;
+    EXPECT_EQ(Letters(rows), c.After) << c.Before << " " << c.Item << " by " << c.Offset;
   }
   auto rows = Rows("abc");
   EXPECT_EQ(tSortCol::MoveItem(rows, 1, true), 0);
@@ -65,7 +65,7 @@ TEST(SortCol, SelectedRowsMoveOnePlaceAndPassOneThatCannot) {
   for (const Case &c : cases) {
     auto rows = Rows(c.Before);
     tSortCol::MoveSelected(rows, c.Up);
-    EXPECT_EQ(Spec(rows), c.After) << c.Before << (c.Up ? " up" : " down");
+    EXPECT_EQ(Letters(rows), c.After) << c.Before << (c.Up ? " up" : " down");
   }
 }
 
@@ -88,7 +88,7 @@ TEST(SortCol, ADroppedBlockStartsOrEndsAtTheDropRow) {
   for (const Case &c : cases) {
     auto rows = Rows(c.Before);
     tSortCol::DropSelected(rows, c.Target);
-    EXPECT_EQ(Spec(rows), c.After) << c.Before << " on " << c.Target;
+    EXPECT_EQ(Letters(rows), c.After) << c.Before << " on " << c.Target;
   }
 }
 

@@ -337,7 +337,7 @@ TEST_F(Association, XdgOpenStartsTheProgramWithDifficultPaths) {
   };
   // xdg-open's own launcher splits the Exec line at blanks, so only a path
   // that needs no quoting works there; GNOME's (GLib) follows the
-  // specification, quotes and escapes included.
+  // desktop entry format, quotes and escapes included.
   const Row rows[] = {
       {"", "plain-é中", "orlanview", "a b \"c\" 'd' $HOME %f é\\z.flv"},
       {"GNOME", "my \"q\" 'x' $HOME `y` é\\z", "orlan view", "a b \"c\" 'd' $HOME %f é\\z.flv"},

@@ -343,7 +343,7 @@ QString HomeDirectory() {
 
 QString XdgDir(const char *variable, const char *fallbackBelowHome) {
   const QByteArray value = qgetenv(variable);
-  // The base directory specification ignores relative values.
+  // The XDG base directory rules ignore relative values.
   if (value.startsWith('/'))
     return PathFromBytes(value);
   return HomeDirectory() + QLatin1Char('/') + QLatin1String(fallbackBelowHome);

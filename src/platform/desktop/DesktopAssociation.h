@@ -64,7 +64,7 @@ private:
 };
 
 // String values: '\\', newline, tab and carriage return are escaped as the
-// Desktop Entry Specification says (\\ \n \t \r, and \s for a leading space).
+// desktop entry format has them (\\ \n \t \r, and \s for a leading space).
 QString EscapeValue(const QString &text);
 QString UnescapeValue(const QString &raw);
 
@@ -75,7 +75,7 @@ QString JoinList(const QStringList &items);
 
 // --- The Exec line ---------------------------------------------------------
 
-// One argument of an Exec value as the specification wants it: left bare when
+// One argument of an Exec value as the desktop entry format wants it: left bare when
 // it has no reserved character, otherwise in double quotes with '"', '`', '$'
 // and '\\' escaped by a backslash; '%' is doubled in either case. The result
 // is the unescaped value: EscapeValue is applied when it is written.
@@ -84,7 +84,7 @@ QString QuoteExecArgument(const QString &arg);
 QString ExecLineFor(const QString &exePath);
 // Splits an (unescaped) Exec value into arguments the way a launcher does,
 // field codes left as they stand and "%%" turned into '%'. nullopt for a
-// value the specification does not allow (an unclosed quote, a bad escape).
+// value the desktop entry format does not allow (an unclosed quote, a bad escape).
 std::optional<QStringList> SplitExecLine(const QString &exec);
 
 // --- Where the files are ---------------------------------------------------

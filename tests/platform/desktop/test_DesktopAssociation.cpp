@@ -131,7 +131,7 @@ TEST(Exec, DifficultPathsRoundTripThroughTheWrittenEntry) {
   }
 }
 
-TEST(Exec, SplittingRejectsWhatTheSpecificationForbids) {
+TEST(Exec, SplittingRejectsWhatTheFormatForbids) {
   EXPECT_FALSE(SplitExecLine(QStringLiteral("\"/unclosed %f")).has_value());
   EXPECT_FALSE(SplitExecLine(QStringLiteral("/a b$c %f")).has_value());
   EXPECT_FALSE(SplitExecLine(QStringLiteral("\"/bad\\q\" %f")).has_value());
