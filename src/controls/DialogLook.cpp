@@ -1,5 +1,8 @@
 #include "DialogLook.h"
 
+#include <QDialog>
+#include <QKeyEvent>
+
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -58,6 +61,31 @@ void ApplyEditLook(QLineEdit *Edit) {
 void ApplyButtonLook(QPushButton *Button) {
   Button->setStyleSheet(QString::fromLatin1(kButtonStyle));
   Button->setCursor(Qt::PointingHandCursor);
+}
+
+void ApplyDialogButtons(std::initializer_list<QPushButton *> Buttons) {
+  for (QPushButton *b : Buttons) {
+    ApplyButtonLook(b);
+    b->setAutoDefault(true);
+    b->setDefault(false);
+  }
+}
+
+bool OneBoxDialogKey(QDialog *Dialog, QObject *Watched, QEvent *Event, const QLineEdit *Box,
+                     const QPushButton *OK, const std::function<void()> &OkClick) {
+  if (Event->type() != QEvent::KeyPress)
+    return false;
+  const int key = static_cast<const QKeyEvent *>(Event)->key();
+  if (key == Qt::Key_Escape) {
+    Dialog->reject();
+    return true;
+  }
+  if (Watched == Box && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+    if (OK->isEnabled())
+      OkClick();
+    return true;
+  }
+  return false;
 }
 
 QString TrimBlanks(const QString &Text) {

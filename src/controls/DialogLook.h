@@ -6,7 +6,12 @@
 
 #include <QString>
 
+#include <functional>
+#include <initializer_list>
+
 class QDialog;
+class QEvent;
+class QObject;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,6 +25,15 @@ void ApplyFormLook(QDialog *Form, int Pixels);
 void ApplyLabelLook(QLabel *Label);
 void ApplyEditLook(QLineEdit *Edit);
 void ApplyButtonLook(QPushButton *Button);
+
+// The look of each button, and Enter presses a focused button, never a
+// default one: Enter in an edit box is the box's own.
+void ApplyDialogButtons(std::initializer_list<QPushButton *> Buttons);
+// The keys of a dialog with one edit box: Escape anywhere cancels; Enter in
+// the box runs OkClick while OK is enabled and goes no further (the dialog
+// would press a default button instead). True when the key was taken.
+bool OneBoxDialogKey(QDialog *Dialog, QObject *Watched, QEvent *Event, const QLineEdit *Box,
+                     const QPushButton *OK, const std::function<void()> &OkClick);
 
 // The designed height of a button.
 constexpr int kButtonHeight = 25;

@@ -5,7 +5,6 @@
 #include "SkinDialog.h"
 #include "UserDialogs.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,12 +32,7 @@ TfrmAddFavorites::TfrmAddFavorites(const ov::TSkinDialog &Skin, const QString &M
   btnCancel->setGeometry(291, 55, 74, ov::kButtonHeight);
   setTabOrder(RzEdit1, btnOK);
   setTabOrder(btnOK, btnCancel);
-  for (QPushButton *b : {btnOK, btnCancel}) {
-    ov::ApplyButtonLook(b);
-    // Enter on a focused button presses it; Enter in the box is the box's own.
-    b->setAutoDefault(true);
-    b->setDefault(false);
-  }
+  ov::ApplyDialogButtons({btnOK, btnCancel});
 
   RzLabel1 = new QLabel(QStringLiteral("Input the title name to favorite"), this);
   RzLabel1->setObjectName(QStringLiteral("RzLabel1"));
@@ -93,17 +87,6 @@ void TfrmAddFavorites::btnOKClick() {
 }
 
 bool TfrmAddFavorites::eventFilter(QObject *Watched, QEvent *Event) {
-  if (Event->type() != QEvent::KeyPress)
-    return QDialog::eventFilter(Watched, Event);
-  const auto *key = static_cast<QKeyEvent *>(Event);
-  if (key->key() == Qt::Key_Escape) {
-    reject();
-    return true;
-  }
-  if (Watched == RzEdit1 && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-    if (btnOK->isEnabled())
-      btnOKClick();
-    return true;
-  }
-  return QDialog::eventFilter(Watched, Event);
+  return ov::OneBoxDialogKey(this, Watched, Event, RzEdit1, btnOK, [this] { btnOKClick(); }) ||
+         QDialog::eventFilter(Watched, Event);
 }

@@ -5,7 +5,6 @@
 #include "UserDialogs.h"
 #include "uMediaLoad.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,12 +43,7 @@ TfrmInputUrl::TfrmInputUrl(const ov::TSkinDialog &Skin, QWidget *Owner) : QDialo
   ov::ApplyEditLook(cboURL);
   setTabOrder(btnOK, btnCancel);
   setTabOrder(btnCancel, cboURL);
-  for (QPushButton *b : {btnOK, btnCancel}) {
-    ov::ApplyButtonLook(b);
-    // Enter on a focused button presses it; Enter in the box is the box's own.
-    b->setAutoDefault(true);
-    b->setDefault(false);
-  }
+  ov::ApplyDialogButtons({btnOK, btnCancel});
 
   RzLabel1 = new QLabel(QStringLiteral("Input FLV's stream actual URL"), this);
   RzLabel1->setObjectName(QStringLiteral("RzLabel1"));
@@ -97,18 +91,6 @@ void TfrmInputUrl::btnOKClick() {
 }
 
 bool TfrmInputUrl::eventFilter(QObject *Watched, QEvent *Event) {
-  if (Event->type() != QEvent::KeyPress)
-    return QDialog::eventFilter(Watched, Event);
-  const auto *key = static_cast<QKeyEvent *>(Event);
-  if (key->key() == Qt::Key_Escape) {
-    reject();
-    return true;
-  }
-  if (Watched == cboURL && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-    if (btnOK->isEnabled())
-      btnOKClick();
-    // Never on to the dialog, which would press a default button instead.
-    return true;
-  }
-  return QDialog::eventFilter(Watched, Event);
+  return ov::OneBoxDialogKey(this, Watched, Event, cboURL, btnOK, [this] { btnOKClick(); }) ||
+         QDialog::eventFilter(Watched, Event);
 }
