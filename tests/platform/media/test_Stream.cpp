@@ -112,12 +112,15 @@ TEST(MediaStream, StallBuffersThenResumesWhenDataComesAgain) {
   Harness h;
   h.player.open(server.url(), {1.0, false});
   // Played up to the hole, then waiting for data with the clock stopped. On a
-  // busy machine the decoders may outrun the reading before the hole too
-  // and buffer there for a moment; at the hole everything sent was read.
+  // busy machine the clock may outrun the decoders or the reading before the
+  // hole too, and buffer there for a moment while data is still at hand; the
+  // stall at the hole is the one where everything sent was read and played.
   ASSERT_TRUE(h.waitUntil([&] {
     return h.player.state() == PlayState::Buffering && h.player.bufferedMs() >= 4900 &&
-           !h.buffering.isEmpty() && h.buffering.last().at(0).toBool();
-  })) << h.player.bufferedMs();
+           h.player.positionMs() >= h.player.bufferedMs() - 300 && !h.buffering.isEmpty() &&
+           h.buffering.last().at(0).toBool();
+  })) << h.player.bufferedMs()
+      << " " << h.player.positionMs();
   ASSERT_TRUE(h.states.contains(QVariantList{QVariant::fromValue(PlayState::Playing)}));
   const int64_t stalledAt = h.player.positionMs();
   EXPECT_GT(stalledAt, 1000);
