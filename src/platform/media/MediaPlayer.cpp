@@ -125,7 +125,10 @@ void MediaPlayer::open(const QString &target, const OpenOptions &options) {
   d->lastPositionMs = -1;
   qCDebug(lcMedia).noquote() << "opening" << target;
   d->signalState(this, PlayState::Opening);
-  s->readThread = std::thread([s] { s->readLoop(); });
+  s->readThread = std::thread([s] {
+    nameThread("ov-read");
+    s->readLoop();
+  });
 }
 
 void MediaPlayer::close() {

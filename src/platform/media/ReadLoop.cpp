@@ -270,10 +270,19 @@ void Session::readLoop() {
                              << (output != nullptr);
   auto self = shared_from_this();
   if (vdec)
-    videoThread = std::thread([self] { self->decodeLoop(true); });
+    videoThread = std::thread([self] {
+      nameThread("ov-video");
+      self->decodeLoop(true);
+    });
   if (adec)
-    audioThread = std::thread([self] { self->decodeLoop(false); });
-  presenterThread = std::thread([self] { self->presentLoop(); });
+    audioThread = std::thread([self] {
+      nameThread("ov-audio");
+      self->decodeLoop(false);
+    });
+  presenterThread = std::thread([self] {
+    nameThread("ov-present");
+    self->presentLoop();
+  });
   post([mi](MediaPlayer *o) { emit o->opened(mi); });
   if (buffering) {
     bufferPct = 0;

@@ -34,6 +34,7 @@ extern "C" {
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -118,6 +119,9 @@ private:
   std::array<QImage, 4> pool_;
   size_t next_ = 0;
 };
+
+// Names the calling thread for top, perf and debuggers (at most 15 bytes).
+inline void nameThread(const char *name) { pthread_setname_np(pthread_self(), name); }
 
 // One bit per engine thread, for Session::asleep.
 constexpr unsigned kReadThread = 1, kVideoThread = 2, kAudioThread = 4, kPresenterThread = 8;
