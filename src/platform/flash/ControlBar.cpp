@@ -233,7 +233,17 @@ void paintTrack(QPainter &p, const QRectF &track, const BarPalette &pal, double 
 
 } // namespace
 
-void paintBar(QPainter &p, const BarLayout &l, const BarState &s) {
+QRect seekPaintArea(const BarLayout &l) {
+  if (l.seekTrack.isEmpty())
+    return {};
+  // The knob's radius reaches half the groove's height plus 4.5 pixels past
+  // its centre line, and past both of the groove's ends; its shadow one more.
+  const int reach = l.seekTrack.height() / 2 + 6;
+  return l.seekTrack.adjusted(-reach, -reach, reach, reach);
+}
+
+void paintBar(QPainter &p, const BarLayout &l, const BarState &s, const QRect &dirty) {
+  auto wanted = [&](const QRectF &r) { return dirty.isEmpty() || r.intersects(dirty); };
   const BarPalette pal = barPalette(s.panelColor);
   p.save();
   p.setRenderHint(QPainter::Antialiasing, false);
@@ -251,13 +261,17 @@ void paintBar(QPainter &p, const BarLayout &l, const BarState &s) {
   auto hot = [&](BarPart part) { return enabled && (s.hover == part || s.pressed == part); };
   auto down = [&](BarPart part) { return enabled && s.pressed == part && s.hover == part; };
 
-  paintRoundButton(p, l.playPause, pal, hot(BarPart::PlayPause), down(BarPart::PlayPause));
-  paintIcon(p, s.playing ? pauseIcon(l.playPause) : playIcon(l.playPause), pal,
-            hot(BarPart::PlayPause), down(BarPart::PlayPause));
-  paintRoundButton(p, l.stop, pal, hot(BarPart::Stop), down(BarPart::Stop));
-  paintIcon(p, stopIcon(l.stop), pal, hot(BarPart::Stop), down(BarPart::Stop));
+  if (wanted(l.playPause)) {
+    paintRoundButton(p, l.playPause, pal, hot(BarPart::PlayPause), down(BarPart::PlayPause));
+    paintIcon(p, s.playing ? pauseIcon(l.playPause) : playIcon(l.playPause), pal,
+              hot(BarPart::PlayPause), down(BarPart::PlayPause));
+  }
+  if (wanted(l.stop)) {
+    paintRoundButton(p, l.stop, pal, hot(BarPart::Stop), down(BarPart::Stop));
+    paintIcon(p, stopIcon(l.stop), pal, hot(BarPart::Stop), down(BarPart::Stop));
+  }
 
-  if (!l.seekTrack.isEmpty()) {
+  if (!l.seekTrack.isEmpty() && wanted(seekPaintArea(l))) {
     const double dur = double(s.durationMs);
     const double played = dur > 0 ? double(s.positionMs) / dur : 0.0;
     const double buffered = dur > 0 ? double(s.bufferedMs) / dur : 0.0;
@@ -265,7 +279,7 @@ void paintBar(QPainter &p, const BarLayout &l, const BarState &s) {
                hot(BarPart::Seek));
   }
 
-  if (!l.time.isEmpty()) {
+  if (!l.time.isEmpty() && wanted(l.time)) {
     QFont f = p.font();
     f.setPixelSize(11);
     f.setBold(true);
@@ -279,7 +293,7 @@ void paintBar(QPainter &p, const BarLayout &l, const BarState &s) {
     p.drawText(l.time, Qt::AlignCenter, text);
   }
 
-  {
+  if (wanted(l.mute)) {
     const QRectF r = l.mute;
     const bool h = hot(BarPart::Mute);
     paintIcon(p, speakerIcon(r), pal, h, down(BarPart::Mute));
@@ -299,7 +313,7 @@ void paintBar(QPainter &p, const BarLayout &l, const BarState &s) {
     }
   }
 
-  if (!l.volumeTrack.isEmpty())
+  if (!l.volumeTrack.isEmpty() && wanted(l.volumeTrack.adjusted(-6, -6, 6, 6)))
     paintTrack(p, l.volumeTrack, pal, s.muted ? 0.0 : s.volume, 0, false, hot(BarPart::Volume),
                hot(BarPart::Volume));
   p.restore();

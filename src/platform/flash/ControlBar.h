@@ -81,8 +81,15 @@ struct BarPalette {
 };
 BarPalette barPalette(const QColor &panelColor);
 
-// Paints the whole bar into layout.bar, which the painter's origin maps to.
-void paintBar(QPainter &painter, const BarLayout &layout, const BarState &state);
+// Paints the bar into layout.bar, which the painter's origin maps to; only
+// the parts that reach into `dirty` (bar coordinates; empty: the whole bar).
+// Playing moves the seek bar and the time text only, and rasterising the
+// buttons' round, shaded faces again for them is most of a repaint's cost.
+void paintBar(QPainter &painter, const BarLayout &layout, const BarState &state,
+              const QRect &dirty = {});
+
+// What the seek track paints, its knob included (bar coordinates).
+QRect seekPaintArea(const BarLayout &layout);
 
 // The on-screen display over the picture: what a seek, a volume change or a
 // play/pause shows for a moment, from the bar's state.

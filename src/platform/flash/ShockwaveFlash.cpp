@@ -500,23 +500,34 @@ void TShockwaveFlash::updateBar() {
   const flash::BarState s = barState();
   const int w = std::max(m_layout.seekTrack.width(), 1);
   auto px = [&](int64_t ms) { return s.durationMs > 0 ? ms * w / s.durationMs : 0; };
-  const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
-                          .arg(s.playing)
-                          .arg(s.positionMs / 1000)
-                          .arg(px(s.positionMs))
-                          .arg(px(s.bufferedMs))
-                          .arg(s.durationMs)
-                          .arg(int(s.volume * 1000) + (s.muted ? 100000 : 0))
-                          .arg(int(s.hover) * 10 + int(s.pressed))
-                          .arg(s.seekable)
-                          .arg(s.panelColor.rgb());
-  if (key == m_shownBarKey)
-    return;
-  m_shownBarKey = key;
-  update(barRect());
+  // What only playing moves (the time text and the seek bar) repaints only
+  // those two; anything else the whole bar.
+  const QString moving = QStringLiteral("%1|%2|%3")
+                             .arg(s.positionMs / 1000)
+                             .arg(px(s.positionMs))
+                             .arg(px(s.bufferedMs));
+  const QString fixed = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                            .arg(s.playing)
+                            .arg(s.durationMs)
+                            .arg(int(s.volume * 1000) + (s.muted ? 100000 : 0))
+                            .arg(int(s.hover) * 10 + int(s.pressed))
+                            .arg(s.seekable)
+                            .arg(s.panelColor.rgb())
+                            .arg(s.hasMedia);
+  if (fixed != m_shownBarKey) {
+    m_shownBarKey = fixed;
+    m_shownBarMoving = moving;
+    update(barRect());
+  } else if (moving != m_shownBarMoving) {
+    m_shownBarMoving = moving;
+    const QPoint at = barRect().topLeft();
+    update(QRegion(flash::seekPaintArea(m_layout).translated(at)) +
+           QRegion(m_layout.time.translated(at)));
+  }
 }
 
-void TShockwaveFlash::paintContent(QPainter &p, const QRect &clip, bool withOsd) const {
+void TShockwaveFlash::paintContent(QPainter &p, const QRegion &dirty, bool withOsd) const {
+  const QRect clip = dirty.boundingRect();
   const QRect all = rect();
   // Black around the picture only; the picture itself covers the rest.
   const QRegion around = QRegion(all) - QRegion(m_pictureRect);
@@ -527,9 +538,16 @@ void TShockwaveFlash::paintContent(QPainter &p, const QRect &clip, bool withOsd)
     const QImage frame = opened() ? m_engine->currentFrame() : QImage();
     if (frame.isNull())
       p.fillRect(m_pictureRect, Qt::black);
-    else if (frame.size() == m_pictureRect.size())
+    else if (frame.size() == m_pictureRect.size()) {
+      // Clipped to the picture alone, the copy is one block move; under a
+      // clip of several rectangles (the picture and a part of the bar
+      // repainted together) the painter would fill it span by span instead,
+      // and hand those spans to worker threads.
+      p.save();
+      p.setClipRect(m_pictureRect, Qt::IntersectClip);
       p.drawImage(m_pictureRect.topLeft(), frame);
-    else // only for the moment between a resize and the engine's next frame
+      p.restore();
+    } else // only for the moment between a resize and the engine's next frame
       p.drawImage(m_pictureRect, frame);
   }
   const QString text = overlayText();
@@ -572,7 +590,8 @@ void TShockwaveFlash::paintContent(QPainter &p, const QRect &clip, bool withOsd)
       p.save();
       p.translate(bar.topLeft());
       p.setClipRect(QRect(0, 0, bar.width(), bar.height()));
-      flash::paintBar(p, m_layout, barState());
+      flash::paintBar(p, m_layout, barState(),
+                      (dirty & bar).boundingRect().translated(-bar.topLeft()));
       p.restore();
     }
   }
@@ -588,14 +607,14 @@ QString TShockwaveFlash::overlayText() const {
 
 void TShockwaveFlash::paintEvent(QPaintEvent *event) {
   QPainter p(this);
-  paintContent(p, event->rect(), true);
+  paintContent(p, event->region(), true);
 }
 
 QImage TShockwaveFlash::renderImage() const {
   QImage image(size(), QImage::Format_RGB32);
   image.fill(Qt::black);
   QPainter p(&image);
-  paintContent(p, rect(), false);
+  paintContent(p, QRegion(rect()), false);
   return image;
 }
 

@@ -156,7 +156,7 @@ private:
   void sendMouse(uint32_t msg, const QMouseEvent *event);
   int64_t ticks() const;
   flash::BarState barState() const;
-  void paintContent(QPainter &p, const QRect &clip, bool withOsd) const;
+  void paintContent(QPainter &p, const QRegion &dirty, bool withOsd) const;
   flash::BarPart barPartAt(const QPoint &pos) const;
   QSize pictureShape() const;
 
@@ -198,7 +198,10 @@ private:
   flash::BarPart m_hover = flash::BarPart::None;
   flash::BarPart m_pressed = flash::BarPart::None;
   int64_t m_dragMs = -1; // where a seek drag points; -1 when none
-  QString m_shownBarKey; // what the bar last showed, to repaint only on change
+  // What the bar last showed, to repaint only on change: its fixed parts,
+  // and what playing moves.
+  QString m_shownBarKey;
+  QString m_shownBarMoving;
 
   // Telling a double click's second press from a first one, as the system does.
   Qt::MouseButton m_lastPressButton = Qt::NoButton;

@@ -43,7 +43,7 @@ void Session::decodeLoop(bool isVideo) {
       continue;
     }
     QueuedPacket p = q.pop();
-    notify(kReadThread); // room in the queue
+    roomInQueue();
     if (p.serial != serial) {
       av_packet_free(&p.pkt);
       continue;
@@ -129,7 +129,10 @@ bool Session::deliverPicture(AVFrame *frame, int s, double &nextPts) {
     frames.back().duration = std::clamp(pts - frames.back().pts, 0.0, 1.0);
   frames.push_back({ref, pts, duration, s});
   ++decodedCount;
-  notify(kPresenterThread);
+  // The presenter waits for a picture only when it has none; with one at
+  // hand it sleeps until that one's time, whatever comes in behind it.
+  if (frames.size() == 1)
+    notify(kPresenterThread);
   return true;
 }
 
@@ -155,7 +158,8 @@ bool Session::deliverSound(AVFrame *frame, int s, double &nextPts) {
   audioEnd = pts + duration;
   chunks.push_back(std::move(chunk));
   ++decodedCount;
-  notify(kPresenterThread);
+  if (chunks.size() == 1)
+    notify(kPresenterThread);
   return true;
 }
 

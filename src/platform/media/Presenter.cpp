@@ -283,13 +283,13 @@ void Session::presentLoop() {
           av_frame_free(&frames.front().frame);
           frames.pop_front();
           ++droppedFrames;
-          notify(kVideoThread);
+          roomInRing();
           continue;
         }
         if (dec.action == FrameAction::Show) {
           QueuedFrame f = frames.front();
           frames.pop_front();
-          notify(kVideoThread);
+          roomInRing();
           if (f.pts - master > kNoSyncThreshold)
             setClockTo(f.pts);
           showFrame(lk, f);
@@ -305,16 +305,20 @@ void Session::presentLoop() {
         needDecoder = true;
     }
     if (adec && !audioMaster) {
-      // No device: the sound is taken away as its time passes.
+      // No device: the sound is taken away as its time passes; with a
+      // picture to wait for, at that picture's time rather than at each piece's.
+      bool taken = false;
       while (!chunks.empty() &&
              chunks.front().pts + chunks.front().duration <= master + kFrameEarlyTolerance) {
         chunkSec -= chunks.front().duration;
         chunks.pop_front();
-        notify(kAudioThread);
+        taken = true;
       }
-      if (!chunks.empty())
+      if (taken)
+        roomForSound();
+      if (!chunks.empty() && (!vdec || wake == kInf))
         wake = std::min(wake, chunks.front().pts + chunks.front().duration - master);
-      else if (audioFinished != serial && !vdec)
+      else if (chunks.empty() && audioFinished != serial && !vdec)
         needDecoder = true;
     }
     positionSec = clampToDuration(master);

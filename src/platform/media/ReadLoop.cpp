@@ -122,14 +122,13 @@ AVCodecContext *Session::openDecoder(int index) {
   return ctx;
 }
 
-bool Session::queuesFull() const {
-  if (vq.bytes() + aq.bytes() > kMaxQueueBytes)
+bool Session::queuesFull(double share) const {
+  if (double(vq.bytes() + aq.bytes()) > double(kMaxQueueBytes) * share)
     return true;
-  const double ahead =
-      isStream ? std::max(kLocalReadAheadSec, options.bufferTimeSec + 1.0) : kLocalReadAheadSec;
-  auto full = [&](const PacketQueue &q) {
-    return q.count() >= kMinQueuePackets && q.duration() >= ahead;
-  };
+  const double ahead = share * (isStream ? std::max(kLocalReadAheadSec, options.bufferTimeSec + 1.0)
+                                         : kLocalReadAheadSec);
+  const auto packets = std::max<size_t>(1, size_t(double(kMinQueuePackets) * share));
+  auto full = [&](const PacketQueue &q) { return q.count() >= packets && q.duration() >= ahead; };
   return (!vdec || full(vq)) && (!adec || full(aq));
 }
 
@@ -315,10 +314,12 @@ void Session::readLoop() {
       notify();
       continue;
     }
-    if (eof || queuesFull()) {
+    if (eof || queuesFull(readerResting ? kRefillShare : 1.0)) {
+      readerResting = !eof;
       sleep(lk, kReadThread);
       continue;
     }
+    readerResting = false;
     reading = true;
     lk.unlock();
     ret = av_read_frame(ic, pkt);

@@ -86,8 +86,11 @@ void Session::updateState() {
   post([s](MediaPlayer *o) { o->d->signalState(o, s); });
 }
 
+// A picture on its way brings the position with it: one wake-up of the UI
+// thread per picture, not two. The position it reads is the newest, since it
+// reads it under the lock the presenter holds while it moves it.
 void Session::postPosition() {
-  if (!positionPosted.exchange(true))
+  if (!framePosted && !positionPosted.exchange(true))
     post([](MediaPlayer *o) { o->d->signalPosition(o); });
 }
 
@@ -96,6 +99,7 @@ void Session::postFrame() {
     post([](MediaPlayer *o) {
       o->d->session->framePosted = false;
       emit o->frameChanged();
+      o->d->signalPosition(o);
     });
 }
 

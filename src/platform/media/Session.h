@@ -55,6 +55,12 @@ constexpr double kAudioAheadSec = 0.5;
 // read thread waits whatever the durations say.
 constexpr size_t kMaxQueueBytes = 16u << 20;
 constexpr double kInf = std::numeric_limits<double>::infinity();
+// A producer waiting for room (the read thread for packets, a decoder for
+// pictures or sound) is woken only once its consumer has used up this share
+// of what it holds, and then fills up in one go: one wake-up for a batch
+// rather than one per packet, picture or piece of sound, which is what
+// playing a small video costs most.
+constexpr double kRefillShare = 0.5;
 
 // A time stamp in seconds from the media's start; NaN when there is none.
 inline double ptsSeconds(int64_t ts, AVRational tb, double startSec) {
@@ -121,7 +127,9 @@ private:
 };
 
 // Names the calling thread for top, perf and debuggers (at most 15 bytes).
-inline void nameThread(const char *name) { pthread_setname_np(pthread_self(), name); }
+inline void nameThread(const char *name) {
+  pthread_setname_np(pthread_self(), name);
+}
 
 // One bit per engine thread, for Session::asleep.
 constexpr unsigned kReadThread = 1, kVideoThread = 2, kAudioThread = 4, kPresenterThread = 8;
@@ -198,6 +206,9 @@ struct Session : std::enable_shared_from_this<Session> {
   // sound no longer tells the position, and the tempo filter starts over.
   bool soundJumped = false;
   bool eof = false; // the demuxer reached the end in `serial`
+  // The read thread found the queues full and waits until they are down to
+  // kRefillShare of it.
+  bool readerResting = false;
   PacketQueue vq, aq;
   std::deque<QueuedFrame> frames;
   std::deque<AudioChunk> chunks;
@@ -303,7 +314,13 @@ struct Session : std::enable_shared_from_this<Session> {
   static int interruptCallback(void *opaque);
   QString openFailureText(int err) const;
   AVCodecContext *openDecoder(int index);
-  bool queuesFull() const;
+  // Full to `share` of the read-ahead.
+  bool queuesFull(double share = 1.0) const;
+  // Lock held. After a decoder took a packet.
+  void roomInQueue() {
+    if (!eof && (!readerResting || !queuesFull(kRefillShare)))
+      notify(kReadThread);
+  }
   void startAudio(const AVCodecParameters *par);
   int seekDemuxer(AVFormatContext *ic, double t);
   void flushForSeek(double t);
@@ -333,6 +350,15 @@ struct Session : std::enable_shared_from_this<Session> {
   void evaluateBuffering();
   bool presentFirst(std::unique_lock<std::mutex> &lk);
   bool stepFrame(std::unique_lock<std::mutex> &lk);
+  // Lock held. After a picture left the ring, or sound left the chunk queue.
+  void roomInRing() {
+    if (frames.size() <= size_t(double(kFrameRing) * kRefillShare))
+      notify(kVideoThread);
+  }
+  void roomForSound() {
+    if (chunkSec < kAudioAheadSec * kRefillShare)
+      notify(kAudioThread);
+  }
 };
 
 // The UI thread's side of MediaPlayer.

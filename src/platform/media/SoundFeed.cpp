@@ -151,7 +151,7 @@ qint64 Session::pullSound(char *data, qint64 max, double played) {
   }
   if (written > 0) {
     applyGain(data, written, audioFormat.sampleFormat(), linearGain(volume, muted));
-    notify(kAudioThread); // room for more sound
+    roomForSound();
   }
   if (bytesPerSecond > 0)
     handOver(double(max - written) / bytesPerSecond, 0.0, -1);

@@ -145,6 +145,49 @@ TEST(BarPainting, PlayedPartOfTheSeekBarIsLitInTheAccent) {
   EXPECT_GT(played.lightness(), ahead.lightness() + 60);
 }
 
+// Playing repaints only the seek bar's area and the time text, over what the
+// bar showed before: the result must be the bar as a whole repaint would
+// draw it, knob and its shadow included, at any step of the knob.
+TEST(BarPainting, RepaintingWhatPlayingMovesEqualsAWholeRepaint) {
+  const BarLayout l = layoutBar(419, 0, false);
+  const QRect moving = seekPaintArea(l).united(l.time);
+  EXPECT_TRUE(l.bar.contains(seekPaintArea(l)));
+  struct Step {
+    int64_t from, to;
+    bool hot;
+  };
+  for (const Step &step : {Step{0, 300, false}, Step{4000, 4300, false}, Step{9700, 10000, true},
+                           Step{6000, 1000, true}}) {
+    SCOPED_TRACE(std::to_string(step.from) + " -> " + std::to_string(step.to));
+    BarState s;
+    s.panelColor = QColor(255, 140, 0);
+    s.hasMedia = true;
+    s.seekable = true;
+    s.durationMs = 10000;
+    s.positionMs = step.from;
+    if (step.hot)
+      s.hover = BarPart::Seek;
+    QImage partial(l.bar.size(), QImage::Format_RGB32);
+    {
+      QPainter p(&partial);
+      paintBar(p, l, s);
+      s.positionMs = step.to;
+      p.setClipRect(moving);
+      paintBar(p, l, s, moving);
+    }
+    QImage whole(l.bar.size(), QImage::Format_RGB32);
+    {
+      QPainter p(&whole);
+      paintBar(p, l, s);
+    }
+    int differing = 0;
+    for (int y = 0; y < whole.height(); ++y)
+      for (int x = 0; x < whole.width(); ++x)
+        differing += partial.pixel(x, y) != whole.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+  }
+}
+
 struct FitCase {
   const char *name;
   QRect area;
