@@ -135,8 +135,8 @@ ov_copy() {
 }
 
 # The bounding box (WxH) of strongly coloured pixels in a screenshot of the
-# window titled $1, a few seconds into playing, below its top $2 rows: the
-# picture's size on screen.
+# window titled $1, a few seconds into playing, below its top $2 rows and, if
+# $3 is given, left of column $3: the picture's size on screen.
 picture_box() {
   local wid="" shot
   shot=$(mktemp "$work/shot.XXXXXX.png")
@@ -149,8 +149,12 @@ picture_box() {
   sleep 3
   import -window "$wid" "$shot" 2>/dev/null || { echo "n/a"; return; }
   # The logo and title of the skinned frame are coloured too: they are above
-  # the player's area and cut off.
+  # the player's area and cut off; so is the playlist panel's size bar (its
+  # green hot spot), right of it.
+  local w
+  w=${3:-$(identify -format %w "$shot")}
   convert "$shot" -gravity South -crop "0x$(($(identify -format %h "$shot") - $2))+0+0" +repage \
+    -gravity West -crop "${w}x0+0+0" +repage \
     -colorspace HCL -channel G -separate +channel -threshold 45% \
     -format '%@' info: 2>/dev/null | sed 's/+.*//'
 }
@@ -215,7 +219,7 @@ for name in ov flv mpv; do printf '  runs %-8s %s\n' "$name" "$(tr '\n' ' ' <"$w
 ov_copy
 "$ov_dir/orlanview" "$big" >/dev/null 2>&1 &
 shotpid=$!
-box_ov=$(picture_box 'orlanview$' 64)
+box_ov=$(picture_box 'orlanview$' 64 $((5 + ${warea%x*})))
 kill "$shotpid" 2>/dev/null || true
 wait "$shotpid" 2>/dev/null || true
 "${ours[@]}" "${wsize[@]}" "$big" >/dev/null 2>&1 &
