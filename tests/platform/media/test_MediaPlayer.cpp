@@ -281,6 +281,8 @@ TEST(MediaPlayer, LateFramesAreDroppedNotQueued) {
   // Held at the limit, the clock can go no further than this.
   ASSERT_TRUE(h.waitUntil([&] { return h.player.positionMs() >= firstMs + 2000; }));
   EXPECT_EQ(h.player.positionMs(), firstMs + 2000);
+  // The clock got there at once; the decoder catches up at its own pace.
+  h.drain();
   // About fifty pictures fell in the two seconds; most go unshown (a few,
   // four a second, still show the catching up), and playing goes on.
   EXPECT_GE(h.player.droppedFrames(), 35);

@@ -112,15 +112,21 @@ TEST(MediaStream, StallBuffersThenResumesWhenDataComesAgain) {
   Harness h;
   h.player.open(server.url(), {1.0, false});
   // Played up to the hole, then waiting for data with the clock stopped. On a
-  // busy machine the clock may outrun the decoders or the reading before the
-  // hole too, and buffer there for a moment while data is still at hand; the
-  // stall at the hole is the one where everything sent was read and played.
-  ASSERT_TRUE(h.waitUntil([&] {
-    return h.player.state() == PlayState::Buffering && h.player.bufferedMs() >= 4900 &&
-           h.player.positionMs() >= h.player.bufferedMs() - 300 && !h.buffering.isEmpty() &&
-           h.buffering.last().at(0).toBool();
-  })) << h.player.bufferedMs()
-      << " " << h.player.positionMs();
+  // busy machine the clock (a thousand times faster than the wall's) may
+  // also outrun the decoders before the hole and buffer there for a moment
+  // while data is at hand, or wait there for a full buffer that cannot come
+  // before the server goes on: a stall is the one that is still there once
+  // the engine has nothing left to do.
+  bool stalled = false;
+  for (int tries = 0; tries < 20 && !stalled; ++tries) {
+    ASSERT_TRUE(h.waitUntil([&] {
+      return h.player.state() == PlayState::Buffering && h.player.bufferedMs() >= 4900 &&
+             !h.buffering.isEmpty() && h.buffering.last().at(0).toBool();
+    })) << h.player.bufferedMs() << " " << h.player.positionMs();
+    h.drain();
+    stalled = h.player.state() == PlayState::Buffering && h.buffering.last().at(0).toBool();
+  }
+  ASSERT_TRUE(stalled);
   ASSERT_TRUE(h.states.contains(QVariantList{QVariant::fromValue(PlayState::Playing)}));
   const int64_t stalledAt = h.player.positionMs();
   EXPECT_GT(stalledAt, 1000);
