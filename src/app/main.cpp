@@ -1,5 +1,6 @@
 #include "AppPaths.h"
 #include "CommandLine.h"
+#include "FfmpegLibs.h"
 #include "MainForm.h"
 #include "PathBytes.h"
 #include "QuitSignals.h"
@@ -27,6 +28,10 @@ int main(int argc, char *argv[]) {
   for (int i = 1; i < argc; ++i)
     arguments.append(desktop::PathFromBytes(QByteArray(argv[i])));
   QApplication app(argc, argv);
+  // FFmpeg loads beside the building of the window; only the engine's read
+  // thread waits for it. Not before the application object: the platform
+  // plugin it opens would wait for the whole of FFmpeg behind the loader's lock.
+  media::ffmpeg::startLoading();
   app.setApplicationName(QStringLiteral("orlanview"));
   app.setOrganizationName(QStringLiteral("orlanview"));
   QString media = CommandLineMediaPath(arguments);
