@@ -149,9 +149,9 @@ QString failureText(Lib lib, const char *why) {
       .arg(QString::fromStdString(g_libs[lib].fileName), QString::fromUtf8(why ? why : "?"));
 }
 
-// Opens the libraries in turn, each one's dependencies first: every dlopen
-// holds the loader's lock from start to end, and the GUI thread's own (Qt's
-// plugins) get their turn in between. Empty, or what failed.
+// Opens each library for a handle of its own: its functions are looked up in
+// it, so a missing one is told with the library that should have it. Empty,
+// or what failed.
 template <size_t N> QString openLibraries(const Lib (&libs)[N]) {
   for (Lib lib : libs) {
     Library &l = g_libs[lib];
@@ -190,7 +190,7 @@ struct Loading {
   // A program that ends while the libraries still load waits for them
   // rather than leave the thread running into the destructors of exit().
   ~Loading() {
-    if (thread.joinable())
+    if (thread.joinable() && thread.get_id() != std::this_thread::get_id())
       thread.join();
   }
 };
@@ -201,6 +201,8 @@ Loading &loading() {
 }
 
 std::once_flag g_startOnce;
+// Set once any loading has begun: the names are read from then on.
+std::atomic<bool> g_namesTaken{false};
 
 void loadEngine() {
   static EngineApi api;
@@ -257,6 +259,7 @@ template <class R> R unavailable() {
 
 void startLoading() {
   std::call_once(g_startOnce, [] {
+    g_namesTaken = true;
     // Constructed first, so it outlives the loading thread at exit.
     (void)lcMedia();
     Loading &l = loading();
@@ -282,6 +285,7 @@ const QString &waitUntilLoaded() {
 
 bool loadFilterLibrary() {
   static const bool loaded = [] {
+    g_namesTaken = true;
     static FilterApi api;
     static const FilterApi none;
     QString error = openLibraries({AvFilter});
@@ -298,6 +302,10 @@ bool loadFilterLibrary() {
 }
 
 void substituteLibraryForTest(const char *library, const char *fileName) {
+  if (g_namesTaken) {
+    qCWarning(lcMedia) << "too late to load" << fileName << "for" << library;
+    return;
+  }
   for (Library &l : g_libs)
     if (std::strcmp(l.key, library) == 0)
       l.fileName = fileName;
