@@ -3,7 +3,8 @@
 // FFmpeg's libraries, opened at run time instead of linked. Linked, they and
 // the hundred-odd libraries they bring cost the dynamic loader some 40 ms
 // before main() runs, ahead of everything else; opened on a thread of their
-// own, that time passes while Qt starts and the window is built.
+// own, they load while the window is built, and a start that plays nothing
+// (--version) does not wait for them at all.
 //
 // The engine calls FFmpeg's functions by their own names as ever: this unit
 // defines each of them (hidden from the dynamic symbol table, so that FFmpeg's
