@@ -28,10 +28,6 @@ int main(int argc, char *argv[]) {
   for (int i = 1; i < argc; ++i)
     arguments.append(desktop::PathFromBytes(QByteArray(argv[i])));
   QApplication app(argc, argv);
-  // FFmpeg loads beside the building of the window; only the engine's read
-  // thread waits for it. Not before the application object: the platform
-  // plugin it opens would wait for the whole of FFmpeg behind the loader's lock.
-  media::ffmpeg::startLoading();
   app.setApplicationName(QStringLiteral("orlanview"));
   app.setOrganizationName(QStringLiteral("orlanview"));
   QString media = CommandLineMediaPath(arguments);
@@ -47,6 +43,13 @@ int main(int argc, char *argv[]) {
   }
   app::TInstanceServer server;
   server.Listen(instance);
+
+  // FFmpeg loads beside the building of the window; only the engine's read
+  // thread waits for it. Not before the application object: the platform
+  // plugin it opens would wait for the whole of FFmpeg behind the loader's
+  // lock. After the hand-over, a millisecond or two, so that a second
+  // start neither loads FFmpeg nor waits for it to end.
+  media::ffmpeg::startLoading();
 
   auto *frmMain = new TfrmMain(media);
   server.OnMedia = [frmMain](const QString &m) { frmMain->OpenHandedOverMedia(m); };
