@@ -41,10 +41,21 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://${OV_WEB_HOST}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The tempo filter's library is opened when speed first changes, so no link
-# records it for dpkg-shlibdeps to find.
+# The engine opens FFmpeg's libraries itself (the tempo filter's only when
+# speed first changes), so no link records them for dpkg-shlibdeps to find.
+# Debian names each package after its library's major version, which is
+# also the one the engine asks the loader for.
+set(OV_FFMPEG_PACKAGES)
+foreach(lib libavformat libavcodec libavutil libswscale libswresample)
+  string(REGEX MATCH "^[0-9]+" major "${FFMPEG_${lib}_VERSION}")
+  if(NOT major)
+    message(FATAL_ERROR "pkg-config gave no version of ${lib}")
+  endif()
+  list(APPEND OV_FFMPEG_PACKAGES "${lib}${major}")
+endforeach()
 string(REGEX MATCH "^[0-9]+" OV_AVFILTER_MAJOR "${AVFILTER_VERSION}")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libavfilter${OV_AVFILTER_MAJOR}")
+list(APPEND OV_FFMPEG_PACKAGES "libavfilter${OV_AVFILTER_MAJOR}")
+list(JOIN OV_FFMPEG_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # Qt finds its Wayland platform through a plugin no library links.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 include(CPack)

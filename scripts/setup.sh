@@ -11,8 +11,8 @@ packages=(
   # libraries the program links
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6opengl6-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # tests and benchmarks (binutils: readelf, for what the program links)
+  libgtest-dev libgmock-dev libbenchmark-dev binutils
   ffmpeg xvfb xauth xdotool x11-utils imagemagick
   # a private session bus, its command-line client and playerctl (what media
   # keys go through) for the end-to-end test of the media-player interface

@@ -11,6 +11,7 @@
 #include "ShockwaveFlash.h"
 
 #include <AppPaths.h>
+#include <FfmpegLibs.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -37,6 +38,7 @@ QString escapeTarget(QString t) {
 
 int main(int argc, char *argv[]) {
   QApplication app(argc, argv);
+  media::ffmpeg::startLoading(); // beside the window's building, as the program does
   QApplication::setApplicationName(QStringLiteral("flvplay"));
   QCommandLineParser cl;
   cl.setApplicationDescription(QStringLiteral("Plays one FLV file or http:// stream."));

@@ -1,5 +1,6 @@
 #include "AppPaths.h"
 #include "CommandLine.h"
+#include "FfmpegLibs.h"
 #include "MainForm.h"
 #include "PathBytes.h"
 #include "QuitSignals.h"
@@ -42,6 +43,13 @@ int main(int argc, char *argv[]) {
   }
   app::TInstanceServer server;
   server.Listen(instance);
+
+  // FFmpeg loads beside the building of the window; only the engine's read
+  // thread waits for it. Not before the application object: the platform
+  // plugin it opens would wait for the whole of FFmpeg behind the loader's
+  // lock. After the hand-over, a millisecond or two, so that a second
+  // start neither loads FFmpeg nor waits for it to end.
+  media::ffmpeg::startLoading();
 
   auto *frmMain = new TfrmMain(media);
   server.OnMedia = [frmMain](const QString &m) { frmMain->OpenHandedOverMedia(m); };

@@ -22,7 +22,10 @@ fail() { echo "package: $*" >&2; exit 1; }
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version is not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for lib in libc6 libqt6widgets6 libavformat59 libavcodec59 libavfilter8; do
+# FFmpeg's libraries are opened at run time, so no link tells dpkg-shlibdeps
+# of them: each must be named all the same.
+for lib in libc6 libqt6widgets6 libavformat59 libavcodec59 libavutil57 libswscale6 \
+           libswresample4 libavfilter8; do
   grep -q "\b$lib\b" <<<"$depends" || fail "$lib is missing from the dependencies"
 done
 

@@ -9,7 +9,8 @@ namespace media {
 Q_DECLARE_LOGGING_CATEGORY(lcMedia)
 
 // Routes FFmpeg's own log into lcMedia at the matching level instead of
-// stderr. Idempotent; the first MediaPlayer calls it.
+// stderr. Idempotent; the thread that loads FFmpeg calls it once the
+// libraries are open, before anyone else may use them.
 void routeFfmpegLog();
 
 // FFmpeg's text for an error code, for log lines.

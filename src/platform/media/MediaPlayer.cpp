@@ -4,6 +4,7 @@
 
 #include "MediaPlayer.h"
 
+#include "FfmpegLibs.h"
 #include "MediaLog.h"
 #include "Session.h"
 
@@ -83,7 +84,8 @@ void MediaPlayer::Impl::signalPosition(MediaPlayer *o) {
 MediaPlayer::MediaPlayer(QObject *parent) : QObject(parent), d(std::make_unique<Impl>()) {
   qRegisterMetaType<media::MediaInfo>();
   qRegisterMetaType<media::PlayState>();
-  routeFfmpegLog();
+  // Only the read thread waits for it, as it opens the media.
+  ffmpeg::startLoading();
 }
 
 MediaPlayer::~MediaPlayer() {

@@ -1,6 +1,7 @@
 // The read thread: opens the media, starts the other threads, then demuxes
 // into the packet queues and carries out seeks.
 
+#include "FfmpegLibs.h"
 #include "MediaLog.h"
 #include "Session.h"
 
@@ -176,6 +177,14 @@ void Session::startAudio(const AVCodecParameters *par) {
 }
 
 void Session::readLoop() {
+  if (const QString &missing = ffmpeg::waitUntilLoaded(); !missing.isEmpty()) {
+    std::lock_guard lk(m);
+    if (!abort)
+      fail(missing);
+    return;
+  }
+  if (abort)
+    return;
   AVFormatContext *ic = avformat_alloc_context();
   if (!ic) {
     std::lock_guard lk(m);

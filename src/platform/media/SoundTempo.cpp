@@ -1,12 +1,12 @@
 #include "SoundTempo.h"
 
+#include "FfmpegLibs.h"
 #include "MediaLog.h"
 
 extern "C" {
 #include <libavfilter/avfilter.h>
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
-#include <libavfilter/version_major.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
 #include <libavutil/opt.h>
@@ -15,63 +15,8 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
-#include <dlfcn.h>
 
 namespace media {
-
-namespace {
-
-// libavfilter, and the many libraries it brings with it, is loaded the first
-// time a speed other than 1 needs the tempo filter: linked in, the dynamic
-// loader spends some 20 ms on it at every start, before the first picture.
-struct FilterLib {
-  decltype(&avfilter_graph_alloc) graph_alloc = nullptr;
-  decltype(&avfilter_graph_free) graph_free = nullptr;
-  decltype(&avfilter_graph_create_filter) graph_create_filter = nullptr;
-  decltype(&avfilter_graph_alloc_filter) graph_alloc_filter = nullptr;
-  decltype(&avfilter_graph_config) graph_config = nullptr;
-  decltype(&avfilter_get_by_name) get_by_name = nullptr;
-  decltype(&avfilter_init_str) init_str = nullptr;
-  decltype(&avfilter_link) link = nullptr;
-  decltype(&av_buffersrc_add_frame) buffersrc_add_frame = nullptr;
-  decltype(&av_buffersink_get_frame) buffersink_get_frame = nullptr;
-};
-
-template <typename Fn> bool resolve(void *lib, Fn &fn, const char *name) {
-  fn = reinterpret_cast<Fn>(dlsym(lib, name));
-  return fn != nullptr;
-}
-
-// Null when the library or one of its functions is missing (reported once).
-const FilterLib *filterLib() {
-  static const FilterLib *const loaded = []() -> const FilterLib * {
-    const char *name = "libavfilter.so." AV_STRINGIFY(LIBAVFILTER_VERSION_MAJOR);
-    void *lib = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-      qCWarning(lcMedia) << "cannot load" << name << ":" << dlerror();
-      return nullptr;
-    }
-    static FilterLib f;
-    const bool ok = resolve(lib, f.graph_alloc, "avfilter_graph_alloc") &&
-                    resolve(lib, f.graph_free, "avfilter_graph_free") &&
-                    resolve(lib, f.graph_create_filter, "avfilter_graph_create_filter") &&
-                    resolve(lib, f.graph_alloc_filter, "avfilter_graph_alloc_filter") &&
-                    resolve(lib, f.graph_config, "avfilter_graph_config") &&
-                    resolve(lib, f.get_by_name, "avfilter_get_by_name") &&
-                    resolve(lib, f.init_str, "avfilter_init_str") &&
-                    resolve(lib, f.link, "avfilter_link") &&
-                    resolve(lib, f.buffersrc_add_frame, "av_buffersrc_add_frame") &&
-                    resolve(lib, f.buffersink_get_frame, "av_buffersink_get_frame");
-    if (!ok) {
-      qCWarning(lcMedia) << name << "lacks a function of the tempo filter:" << dlerror();
-      return nullptr;
-    }
-    return &f;
-  }();
-  return loaded;
-}
-
-} // namespace
 
 SoundTempo::SoundTempo(int sampleRate, int channels, bool floatSamples)
     : sampleRate_(std::max(1, sampleRate)), channels_(std::clamp(channels, 1, 8)),
@@ -82,8 +27,8 @@ SoundTempo::~SoundTempo() {
 }
 
 void SoundTempo::release() {
-  if (graph_)
-    filterLib()->graph_free(&graph_);
+  if (graph_) // with no graph the library may not be loaded at all
+    avfilter_graph_free(&graph_);
   src_ = sink_ = nullptr;
   av_frame_free(&frame_);
   ready_.clear();
@@ -107,20 +52,23 @@ bool SoundTempo::reset(double rate) {
   char tempoArgs[64];
   snprintf(tempoArgs, sizeof tempoArgs, "tempo=%.6f", rate);
 
-  const FilterLib *lib = filterLib();
-  if (!lib)
+  // libavfilter, and the many libraries it brings with it, is loaded the
+  // first time a speed other than 1 needs the tempo filter: it has no part in
+  // the first picture.
+  if (!ffmpeg::loadFilterLibrary())
     return false;
-  graph_ = lib->graph_alloc();
+  graph_ = avfilter_graph_alloc();
   frame_ = av_frame_alloc();
   AVFilterContext *tempo = nullptr;
   int ret = graph_ && frame_ ? 0 : AVERROR(ENOMEM);
   if (ret >= 0)
-    ret = lib->graph_create_filter(&src_, lib->get_by_name("abuffer"), "in", args, nullptr, graph_);
+    ret = avfilter_graph_create_filter(&src_, avfilter_get_by_name("abuffer"), "in", args, nullptr,
+                                       graph_);
   if (ret >= 0)
-    ret = lib->graph_create_filter(&tempo, lib->get_by_name("atempo"), "tempo", tempoArgs, nullptr,
-                                   graph_);
+    ret = avfilter_graph_create_filter(&tempo, avfilter_get_by_name("atempo"), "tempo", tempoArgs,
+                                       nullptr, graph_);
   if (ret >= 0) {
-    sink_ = lib->graph_alloc_filter(graph_, lib->get_by_name("abuffersink"), "out");
+    sink_ = avfilter_graph_alloc_filter(graph_, avfilter_get_by_name("abuffersink"), "out");
     ret = sink_ ? 0 : AVERROR(ENOMEM);
   }
   // The sink takes the source's format, so the graph converts nothing.
@@ -129,13 +77,13 @@ bool SoundTempo::reset(double rate) {
     ret =
         av_opt_set_int_list(sink_, "sample_fmts", fmts, AV_SAMPLE_FMT_NONE, AV_OPT_SEARCH_CHILDREN);
   if (ret >= 0)
-    ret = lib->init_str(sink_, nullptr);
+    ret = avfilter_init_str(sink_, nullptr);
   if (ret >= 0)
-    ret = lib->link(src_, 0, tempo, 0);
+    ret = avfilter_link(src_, 0, tempo, 0);
   if (ret >= 0)
-    ret = lib->link(tempo, 0, sink_, 0);
+    ret = avfilter_link(tempo, 0, sink_, 0);
   if (ret >= 0)
-    ret = lib->graph_config(graph_, nullptr);
+    ret = avfilter_graph_config(graph_, nullptr);
   if (ret < 0) {
     qCWarning(lcMedia) << "cannot set up the sound's tempo filter at" << rate << ":"
                        << ffmpegError(ret);
@@ -160,7 +108,7 @@ bool SoundTempo::push(const char *data, qsizetype bytes) {
   int ret = av_frame_get_buffer(frame_, 0);
   if (ret >= 0) {
     std::memcpy(frame_->data[0], data, size_t(n) * size_t(bytesPerFrame_));
-    ret = filterLib()->buffersrc_add_frame(src_, frame_); // takes the frame's data
+    ret = av_buffersrc_add_frame(src_, frame_); // takes the frame's data
   }
   if (ret < 0) {
     qCWarning(lcMedia) << "the sound's tempo filter refused" << n << "samples:" << ffmpegError(ret);
@@ -175,7 +123,7 @@ bool SoundTempo::flush() {
   if (!graph_ || flushed_)
     return false;
   flushed_ = true;
-  const int ret = filterLib()->buffersrc_add_frame(src_, nullptr);
+  const int ret = av_buffersrc_add_frame(src_, nullptr);
   if (ret < 0) {
     qCWarning(lcMedia) << "the sound's tempo filter cannot end:" << ffmpegError(ret);
     return false;
@@ -190,7 +138,7 @@ bool SoundTempo::drain() {
     readyOffset_ = 0;
   }
   for (;;) {
-    const int ret = filterLib()->buffersink_get_frame(sink_, frame_);
+    const int ret = av_buffersink_get_frame(sink_, frame_);
     if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
       return true;
     if (ret < 0) {

@@ -1,3 +1,4 @@
+#include "FfmpegLibs.h"
 #include "MediaLog.h"
 #include "PlayerHarness.h"
 
@@ -62,7 +63,8 @@ struct LevelCase {
 class FfmpegLogLevels : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(FfmpegLogLevels, ReachOvMediaAtTheMatchingLevel) {
-  media::MediaPlayer player; // routes FFmpeg's log
+  media::MediaPlayer player; // starts loading FFmpeg, which routes its log
+  ASSERT_TRUE(media::ffmpeg::waitUntilLoaded().isEmpty());
   QLoggingCategory::setFilterRules(QStringLiteral("ov.media.debug=true\nov.media.info=true"));
   const int oldLevel = av_log_get_level();
   av_log_set_level(AV_LOG_DEBUG);
@@ -89,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FfmpegLogLevels,
 
 TEST(FfmpegLog, BelowFfmpegsLevelNothingIsFormatted) {
   media::MediaPlayer player;
+  ASSERT_TRUE(media::ffmpeg::waitUntilLoaded().isEmpty());
   const int oldLevel = av_log_get_level();
   av_log_set_level(AV_LOG_ERROR);
   LogCapture log;
