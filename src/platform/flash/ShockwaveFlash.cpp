@@ -494,26 +494,34 @@ flash::BarState TShockwaveFlash::barState() const {
   return s;
 }
 
-void TShockwaveFlash::updateBar() {
-  // Position reports come with every frame; repaint the bar only when what it
-  // shows (the time text or a pixel of the seek bar) would change.
-  const flash::BarState s = barState();
+TShockwaveFlash::BarKeys TShockwaveFlash::barKeys(const flash::BarState &s) const {
   const int w = std::max(m_layout.seekTrack.width(), 1);
   auto px = [&](int64_t ms) { return s.durationMs > 0 ? ms * w / s.durationMs : 0; };
-  // What only playing moves (the time text and the seek bar) repaints only
-  // those two; anything else the whole bar.
-  const QString moving = QStringLiteral("%1|%2|%3")
-                             .arg(s.positionMs / 1000)
-                             .arg(px(s.positionMs))
-                             .arg(px(s.bufferedMs));
-  const QString fixed = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
-                            .arg(s.playing)
-                            .arg(s.durationMs)
-                            .arg(int(s.volume * 1000) + (s.muted ? 100000 : 0))
-                            .arg(int(s.hover) * 10 + int(s.pressed))
-                            .arg(s.seekable)
-                            .arg(s.panelColor.rgb())
-                            .arg(s.hasMedia);
+  BarKeys keys;
+  keys.moving = QStringLiteral("%1|%2|%3")
+                    .arg(s.positionMs / 1000)
+                    .arg(px(s.positionMs))
+                    .arg(px(s.bufferedMs));
+  keys.fixed = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                   .arg(s.playing)
+                   .arg(s.durationMs)
+                   .arg(s.volume)
+                   .arg(int(s.muted) * 10 + int(s.showBuffered))
+                   .arg(int(s.hover) * 10 + int(s.pressed))
+                   .arg(s.seekable)
+                   .arg(s.panelColor.rgba())
+                   .arg(s.hasMedia)
+                   .arg(m_layout.bar.width());
+  keys.fixed += QStringLiteral("|%1|%2").arg(m_layout.time.left()).arg(m_layout.seekTrack.width());
+  return keys;
+}
+
+void TShockwaveFlash::updateBar() {
+  // Position reports come with every frame; repaint the bar only when what it
+  // shows (the time text or a pixel of the seek bar) would change: what only
+  // playing moves (the time text and the seek bar) repaints only those two,
+  // anything else the whole bar.
+  const auto [fixed, moving] = barKeys(barState());
   if (fixed != m_shownBarKey) {
     m_shownBarKey = fixed;
     m_shownBarMoving = moving;
@@ -586,15 +594,37 @@ void TShockwaveFlash::paintContent(QPainter &p, const QRegion &dirty, bool withO
     flash::paintOsd(p, m_pictureRect, m_osdText, m_options.panelColor);
   if (isBarVisible() || (!loaded() && !m_options.playerOverMovie)) {
     const QRect bar = barRect();
-    if (bar.intersects(clip)) {
-      p.save();
-      p.translate(bar.topLeft());
-      p.setClipRect(QRect(0, 0, bar.width(), bar.height()));
-      flash::paintBar(p, m_layout, barState(),
-                      (dirty & bar).boundingRect().translated(-bar.topLeft()));
-      p.restore();
-    }
+    if (bar.intersects(clip))
+      p.drawImage(bar.topLeft(), cachedBar(p.device()->devicePixelRatio()));
   }
+}
+
+// Over the picture, the bar is in every picture's repaint; drawn from this
+// copy it costs a blend instead of its buttons' round shaded faces each time.
+// The copy follows what the bar shows: what playing moves is redrawn in it
+// alone, anything else redraws it whole.
+const QImage &TShockwaveFlash::cachedBar(qreal dpr) const {
+  const flash::BarState s = barState();
+  BarKeys keys = barKeys(s);
+  keys.fixed += QStringLiteral("|%1|%2").arg(dpr).arg(font().key());
+  const QSize size = m_layout.bar.size() * dpr;
+  const bool whole = m_barCache.size() != size || keys.fixed != m_barCacheKeys.fixed;
+  if (!whole && keys.moving == m_barCacheKeys.moving)
+    return m_barCache;
+  if (whole) {
+    m_barCache = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    m_barCache.setDevicePixelRatio(dpr);
+  }
+  const QRect area = whole ? m_layout.bar : flash::seekPaintArea(m_layout).united(m_layout.time);
+  QPainter cp(&m_barCache);
+  cp.setFont(font());
+  cp.setCompositionMode(QPainter::CompositionMode_Source);
+  cp.fillRect(area, Qt::transparent);
+  cp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  cp.setClipRect(area);
+  flash::paintBar(cp, m_layout, s, whole ? QRect() : area);
+  m_barCacheKeys = keys;
+  return m_barCache;
 }
 
 QString TShockwaveFlash::overlayText() const {

@@ -157,6 +157,14 @@ private:
   int64_t ticks() const;
   flash::BarState barState() const;
   void paintContent(QPainter &p, const QRegion &dirty, bool withOsd) const;
+  // What the bar shows, in two parts: what only playing moves (the time text
+  // and the seek bar, to the pixel), and everything else.
+  struct BarKeys {
+    QString fixed;
+    QString moving;
+  };
+  BarKeys barKeys(const flash::BarState &state) const;
+  const QImage &cachedBar(qreal dpr) const;
   flash::BarPart barPartAt(const QPoint &pos) const;
   QSize pictureShape() const;
 
@@ -202,6 +210,9 @@ private:
   // and what playing moves.
   QString m_shownBarKey;
   QString m_shownBarMoving;
+  // The bar as last drawn, and what it showed then.
+  mutable QImage m_barCache;
+  mutable BarKeys m_barCacheKeys;
 
   // Telling a double click's second press from a first one, as the system does.
   Qt::MouseButton m_lastPressButton = Qt::NoButton;
