@@ -11,16 +11,43 @@ e2e_prepare() {
   unset QT_QPA_PLATFORM
 }
 
-e2e_start() {
-  "$work/orlanview" "$@" >"$work/log" 2>&1 &
-  pid=$!
-  wid=""
+# The X server must answer before a program is started on it: a Qt program
+# that cannot connect aborts at once.
+e2e_wait_for_server() {
   for _ in $(seq 100); do
-    wid=$(xdotool search --onlyvisible --name '(^| - )orlanview$' 2>/dev/null | head -n1 || true)
-    [ -n "$wid" ] && break
+    xdpyinfo >/dev/null 2>&1 && return 0
     sleep 0.1
   done
-  [ -n "$wid" ] || e2e_fail "no window appeared"
+  echo "the X server at ${DISPLAY:-?} does not answer"
+  exit 1
+}
+
+e2e_start() {
+  local tries=2
+  while :; do
+    e2e_wait_for_server
+    "$work/orlanview" "$@" >"$work/log" 2>&1 &
+    pid=$!
+    wid=""
+    for _ in $(seq 100); do
+      wid=$(xdotool search --onlyvisible --name '(^| - )orlanview$' 2>/dev/null | head -n1 || true)
+      [ -n "$wid" ] && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    [ -n "$wid" ] && break
+    # Once in many runs on a loaded machine the program found no X server
+    # to connect to although the server had said it was ready; a second
+    # start tells that apart from a program that cannot show its window.
+    tries=$((tries - 1))
+    if [ "$tries" -gt 0 ] && ! kill -0 "$pid" 2>/dev/null &&
+      grep -q 'could not connect to display' "$work/log"; then
+      echo "no X connection at the first start; starting again"
+      sleep 1
+      continue
+    fi
+    e2e_fail "no window appeared"
+  done
   eval "$(xdotool getwindowgeometry --shell "$wid")"
 }
 
