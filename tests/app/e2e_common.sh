@@ -6,9 +6,34 @@
 e2e_prepare() {
   work=$(mktemp -d)
   pid=""
-  trap '[ -n "$pid" ] && { kill "$pid" 2>/dev/null; for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done; kill -9 "$pid" 2>/dev/null || true; }; rm -rf "$work" || true' EXIT
+  wm=""
+  trap e2e_cleanup EXIT
   cp "$1" "$work/orlanview"
   unset QT_QPA_PLATFORM
+}
+
+# Ends the program (politely first), the window manager if one was started,
+# and removes the directory.
+e2e_cleanup() {
+  if [ -n "$pid" ]; then
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null || true
+  fi
+  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; fi
+  rm -rf "$work" || true
+}
+
+# e2e_start_wm: a window manager (openbox), for what is its job: moving,
+# sizing, full screen, focus. Returns once it has taken the screen.
+e2e_start_wm() {
+  openbox --sm-disable >"$work/wm.log" 2>&1 &
+  wm=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  e2e_fail "no window manager"
 }
 
 # The X server must answer before a program is started on it: a Qt program

@@ -17,13 +17,7 @@ shots=${3:-}
 # A copy under a name of its own, so the typed path is this test's.
 cp "$fixture" "$work/clip.flv"
 
-openbox --sm-disable >"$work/wm.log" 2>&1 &
-wm=$!
-trap '[ -n "$pid" ] && { kill "$pid" 2>/dev/null; for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done; kill -9 "$pid" 2>/dev/null || true; }; kill "$wm" 2>/dev/null; rm -rf "$work" || true' EXIT
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
+e2e_start_wm
 
 # Waits for a visible window of the program other than the main one whose
 # name matches $1, and leaves it in $dlg.

@@ -13,14 +13,7 @@ e2e_prepare "$1"
 shots=${2:-}
 
 # The window manager first: moving and sizing a frameless window is its job.
-openbox --sm-disable >"$work/wm.log" 2>&1 &
-wm=$!
-trap '[ -n "$pid" ] && { kill "$pid" 2>/dev/null; for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done; kill -9 "$pid" 2>/dev/null || true; }; kill "$wm" 2>/dev/null; rm -rf "$work" || true' EXIT
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || e2e_fail "no window manager"
+e2e_start_wm
 
 e2e_start
 geometry() { eval "$(xdotool getwindowgeometry --shell "$wid")"; }

@@ -18,13 +18,7 @@ e2e_prepare "$1"
 SW=1280
 SH=720
 
-openbox >/dev/null 2>&1 &
-wm=$!
-trap '[ -n "$pid" ] && { kill "$pid" 2>/dev/null; for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done; kill -9 "$pid" 2>/dev/null || true; }; kill "$wm" 2>/dev/null; rm -rf "$work" || true' EXIT
-for _ in $(seq 50); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
+e2e_start_wm
 
 # A green clip with a red square moving across it: green anywhere on the
 # screen is the picture, and the square shows that it plays.

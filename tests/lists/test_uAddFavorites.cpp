@@ -4,6 +4,7 @@
 #include "uAddFavorites.h"
 
 #include "PathBytes.h"
+#include "RecordingMessages.h"
 #include "SinImgBtn.h"
 #include "SkinDialog.h"
 #include "UserDialogs.h"
@@ -20,25 +21,7 @@
 
 namespace {
 
-struct Messages : desktop::IUserDialogs {
-  void ShowMessage(QWidget *parent, desktop::MessageIcon icon, const QString &caption,
-                   const QString &text) override {
-    shown.push_back({parent, icon, caption, text});
-  }
-  QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override {
-    return {};
-  }
-  QStringList GetOpenFileNames(QWidget *, const QString &, const QString &) override { return {}; }
-  QString GetSaveFileName(QWidget *, const QString &, const QString &, QString *) override {
-    return {};
-  }
-  struct Shown {
-    QWidget *parent;
-    desktop::MessageIcon icon;
-    QString caption, text;
-  };
-  std::vector<Shown> shown;
-};
+using liststest::Messages;
 
 class AddFavoritesDialog : public ::testing::Test {
 protected:

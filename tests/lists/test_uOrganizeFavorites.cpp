@@ -6,6 +6,7 @@
 #include "FavoritesList.h"
 #include "ListFileTestUtil.h"
 #include "ModalDialog.h"
+#include "RecordingMessages.h"
 #include "SinImgBtn.h"
 #include "SkinDialog.h"
 #include "UserDialogs.h"
@@ -23,25 +24,7 @@
 
 namespace {
 
-struct Messages : desktop::IUserDialogs {
-  void ShowMessage(QWidget *parent, desktop::MessageIcon icon, const QString &caption,
-                   const QString &text) override {
-    shown.push_back({parent, icon, caption, text});
-  }
-  QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override {
-    return {};
-  }
-  QStringList GetOpenFileNames(QWidget *, const QString &, const QString &) override { return {}; }
-  QString GetSaveFileName(QWidget *, const QString &, const QString &, QString *) override {
-    return {};
-  }
-  struct Shown {
-    QWidget *parent;
-    desktop::MessageIcon icon;
-    QString caption, text;
-  };
-  std::vector<Shown> shown;
-};
+using liststest::Messages;
 
 class OrganizeDialog : public ::testing::Test {
 protected:
