@@ -115,8 +115,11 @@ TEST_F(ResumeForm, AFileLeftInTheMiddleResumesThereAndTheSettingsFileStaysSevenB
     // the control's.
     ASSERT_TRUE(waitFor(
         [&] { return w.flashPlayer->hasMediaInfo() && w.flashPlayer->engine().info().seekable; }));
+    // The seek lands on the key frame at or before 16 s (one every 2 s from
+    // 50 ms: 14.05 s), well past the ten seconds a resume needs.
     w.flashPlayer->seek(16000);
-    ASSERT_TRUE(waitFor([&] { return w.flashPlayer->engine().positionMs() >= 15000; }));
+    ASSERT_TRUE(waitFor([&] { return w.flashPlayer->engine().positionMs() == 14050; }))
+        << w.flashPlayer->engine().positionMs();
     form.reset(); // closing remembers where it was left, and the volume
   }
   EXPECT_EQ(QFileInfo(data("vevuredu.dat")).size(), 7);

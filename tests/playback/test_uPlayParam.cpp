@@ -164,8 +164,13 @@ TEST(PlayParamTarget, AFileUnderSuchANamePlays) {
     flash.setMovie(QStringLiteral("ControlBar.swf"));
     EXPECT_EQ(flash.options().targetClip, path) << n;
     EXPECT_EQ(flash.options().minWidth, 240) << n;
+    // The engine's picture can be there before its report of the opening has
+    // reached the control: both are waited for.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !flash.engine().currentFrame().isNull() || !flash.errorText().isEmpty(); },
+        [&] {
+          return (flash.hasMediaInfo() && !flash.engine().currentFrame().isNull()) ||
+                 !flash.errorText().isEmpty();
+        },
         10000))
         << n;
     EXPECT_TRUE(flash.errorText().isEmpty()) << n << ": " << flash.errorText().toStdString();

@@ -172,13 +172,17 @@ void Session::evaluateBuffering() {
 // Lock held. The first picture (or sound) after an open or a seek; it is shown
 // even when paused and sets the clock. False: nothing to present yet.
 bool Session::presentFirst(std::unique_lock<std::mutex> &lk) {
+  // What is queued while a seek is on its way belongs to the old place: it
+  // would set the clock, and the position, back there. The flush wakes us.
+  if (seek != SeekStep::None)
+    return false;
   if (vdec && !frames.empty()) {
     QueuedFrame f = frames.front();
     frames.pop_front();
     notify(kVideoThread); // room in the ring
     const int s = serial;
     showFrame(lk, f);
-    if (s != serial)
+    if (s != serial || seek != SeekStep::None)
       return true; // a seek came in meanwhile; start over with it
     setClockTo(f.pts);
   } else if (adec && videoDone() && !chunks.empty()) {
@@ -218,7 +222,7 @@ bool Session::stepFrame(std::unique_lock<std::mutex> &lk) {
   notify(kVideoThread); // room in the ring
   const int s = serial;
   showFrame(lk, f);
-  if (s != serial)
+  if (s != serial || seek != SeekStep::None)
     return true;
   setClockTo(f.pts);
   // What the device still holds was queued for the old place: it tells

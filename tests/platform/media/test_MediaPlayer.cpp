@@ -266,6 +266,36 @@ INSTANTIATE_TEST_SUITE_P(
       return n.substr(0, n.find('.')) + "_" + std::to_string(param_info.param.target);
     });
 
+// A seek asked for as soon as the media opens (resuming where it was left)
+// races the first picture: that picture belongs to the old place and must
+// not pull the position back to it while the seek is on its way.
+TEST(MediaPlayer, ASeekAskedAsTheMediaOpensIsNeverUndoneByTheFirstPicture) {
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    Harness h;
+    // A large picture keeps the presenter busy with the first one for long.
+    h.player.setOutputSize(QSize(1920, 1080));
+    h.clock->setLimit(h.clock->now());
+    std::vector<int64_t> seen;
+    bool asked = false;
+    QObject::connect(&h.player, &media::MediaPlayer::opened, &h.player, [&] {
+      h.player.seek(5500);
+      asked = true;
+      seen.push_back(h.player.positionMs());
+    });
+    QObject::connect(&h.player, &media::MediaPlayer::positionChanged, &h.player, [&](int64_t ms) {
+      if (asked)
+        seen.push_back(ms);
+    });
+    h.openFixture("h263_10s.flv");
+    ASSERT_TRUE(h.waitUntil([&] { return asked && h.player.positionMs() == 5025; }));
+    h.drain();
+    EXPECT_EQ(h.player.positionMs(), 5025);
+    for (int64_t ms : seen)
+      EXPECT_GE(ms, 5025);
+  }
+}
+
 TEST(MediaPlayer, LateFramesAreDroppedNotQueued) {
   Harness h;
   h.openFixture("h263_10s.flv", {0.0, true});
