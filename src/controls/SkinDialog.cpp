@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -104,7 +105,11 @@ private:
 };
 
 QImage LoadSkinPicture(const char *Path) {
-  QImage img(QString::fromLatin1(Path));
+  // A PNG by name: letting Qt guess would load every image plug-in it has at
+  // start-up, behind the loader lock that FFmpeg's loading holds meanwhile.
+  QImageReader reader(QString::fromLatin1(Path), "png");
+  reader.setAutoDetectImageFormat(false);
+  const QImage img = reader.read();
   if (img.isNull())
     qCWarning(lcControls) << "skin picture" << Path << "could not be loaded";
   return img;

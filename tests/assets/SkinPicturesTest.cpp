@@ -145,6 +145,27 @@ TEST(SkinLoader, AnUnknownPictureIsNullAtEitherRatio) {
   EXPECT_TRUE(ov::skin::Picture(QStringLiteral(":/skin/nothing.png"), 2.0).isNull());
 }
 
+// Image plug-ins mapped into this process (Qt keeps those it loaded).
+bool ImagePluginsMapped() {
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+}
+
+// The pictures are read at start-up while FFmpeg loads on another thread:
+// a plug-in loaded then waits behind the loader's lock, and Qt loads every
+// one of them when it is left to guess a picture's format.
+TEST(SkinLoader, ReadingEveryPictureLoadsNoImagePlugin) {
+  if (ImagePluginsMapped())
+    GTEST_SKIP() << "an earlier test in this process loaded the image plug-ins";
+  for (const Entry &e : AllPictures())
+    for (qreal ratio : {1.0, 2.0})
+      ASSERT_FALSE(ov::skin::Picture(PathOf(e.name), ratio).isNull()) << e.name;
+  EXPECT_FALSE(ImagePluginsMapped());
+  // The check can fail: a picture read the ordinary way does load them.
+  (void)QImage(PathOf("frame"));
+  EXPECT_TRUE(ImagePluginsMapped());
+}
+
 // The frames are cut at their insets and the edge pieces stretched pixel by
 // pixel: a piece that changes along its stretch direction would show smeared
 // steps. Every row of the top and bottom edges, and every column of the side

@@ -151,11 +151,14 @@ QString failureText(Lib lib, const char *why) {
 
 // Opens each library for a handle of its own: its functions are looked up in
 // it, so a missing one is told with the library that should have it. Empty,
-// or what failed.
+// or what failed. Bound lazily, as a linked program's libraries are: binding
+// every function of the hundred-odd libraries FFmpeg brings along at once
+// put milliseconds on the first picture, and what we call is looked up (and
+// checked) by name below anyway.
 template <size_t N> QString openLibraries(const Lib (&libs)[N]) {
   for (Lib lib : libs) {
     Library &l = g_libs[lib];
-    l.handle = dlopen(l.fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    l.handle = dlopen(l.fileName.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!l.handle)
       return failureText(lib, dlerror());
   }
