@@ -65,9 +65,13 @@ AVFrame *Session::scaleYuv(AVFrame *f, QSize out) {
       return nullptr;
     }
   }
-  swsYuv = sws_getCachedContext(swsYuv, f->width, f->height, AV_PIX_FMT_YUV420P, out.width(),
-                                out.height(), AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
-                                nullptr);
+  // Enlarging, the fast bilinear filter halves the scaling's cost (a full
+  // screen's picture spends most of its time here) and looks the same; it
+  // filters too little for shrinking, which keeps the plain one.
+  const bool enlarging = out.width() >= f->width && out.height() >= f->height;
+  swsYuv = sws_getCachedContext(
+      swsYuv, f->width, f->height, AV_PIX_FMT_YUV420P, out.width(), out.height(),
+      AV_PIX_FMT_YUV420P, enlarging ? SWS_FAST_BILINEAR : SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!swsYuv)
     return nullptr;
   sws_scale(swsYuv, f->data, f->linesize, 0, f->height, scaledYuv->data, scaledYuv->linesize);
