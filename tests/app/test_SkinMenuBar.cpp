@@ -2,6 +2,7 @@
 
 #include "ActionList.h"
 #include "MainFormFixture.h"
+#include "RecordingMessages.h"
 #include "SinImagePaint.h"
 #include "SinImgBtn.h"
 #include "SinPaintStor.h"
@@ -218,25 +219,7 @@ TEST_F(WindowMenuTest, OnlyMenuItemsAndKnownCommandsAct) {
 
 // ---------------------------------------------------------------- Help pages
 
-class RecordingDialogs : public desktop::IUserDialogs {
-public:
-  void ShowMessage(QWidget *, desktop::MessageIcon icon, const QString &caption,
-                   const QString &text) override {
-    messages.push_back({icon, caption, text});
-  }
-  QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override {
-    return {};
-  }
-  QStringList GetOpenFileNames(QWidget *, const QString &, const QString &) override { return {}; }
-  QString GetSaveFileName(QWidget *, const QString &, const QString &, QString *) override {
-    return {};
-  }
-  struct Message {
-    desktop::MessageIcon icon;
-    QString caption, text;
-  };
-  std::vector<Message> messages;
-};
+using RecordingDialogs = ovtest::RecordingMessages;
 
 QStringList g_opened;
 bool g_openSucceeds = true;
@@ -267,21 +250,21 @@ TEST_F(HelpPagesTest, ContentOpensTheHelpPageAndNeverComplains) {
               QStringList{desktop::WebPageUrl(QStringLiteral("/help/how-to-play-flv-files/"))});
   }
   EXPECT_TRUE(g_opened[0].startsWith(QStringLiteral("http://")));
-  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_F(HelpPagesTest, SupportReportsAFailureToOpen) {
   g_openSucceeds = true;
   actSupportedForumExecute(nullptr);
   EXPECT_EQ(g_opened, QStringList{desktop::WebPageUrl(QStringLiteral("/products/orlan-view/"))});
-  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_TRUE(dialogs.shown.empty());
 
   g_openSucceeds = false;
   actSupportedForumExecute(nullptr);
-  ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0].icon, desktop::MessageIcon::Error);
-  EXPECT_EQ(dialogs.messages[0].caption, desktop::ApplicationTitle());
-  EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("未找到对应文件!"));
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].icon, desktop::MessageIcon::Error);
+  EXPECT_EQ(dialogs.shown[0].caption, desktop::ApplicationTitle());
+  EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("未找到对应文件!"));
 }
 
 // ---------------------------------------------------------------- the window

@@ -21,7 +21,7 @@
 
 namespace {
 
-using liststest::Messages;
+using Messages = ovtest::RecordingMessages;
 
 class AddFavoritesDialog : public ::testing::Test {
 protected:

@@ -24,7 +24,7 @@
 
 namespace {
 
-using liststest::Messages;
+using Messages = ovtest::RecordingMessages;
 
 class OrganizeDialog : public ::testing::Test {
 protected:

@@ -1,3 +1,4 @@
+#include "RecordingMessages.h"
 #include "UserDialogs.h"
 
 #include <gtest/gtest.h>
@@ -18,25 +19,7 @@ TEST(ApplicationTitle, FromExecutableName) {
         << path;
 }
 
-class RecordingDialogs : public desktop::IUserDialogs {
-public:
-  void ShowMessage(QWidget *, desktop::MessageIcon icon, const QString &caption,
-                   const QString &text) override {
-    shown.push_back({icon, caption, text});
-  }
-  QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override {
-    return {};
-  }
-  QStringList GetOpenFileNames(QWidget *, const QString &, const QString &) override { return {}; }
-  QString GetSaveFileName(QWidget *, const QString &, const QString &, QString *) override {
-    return {};
-  }
-  struct Shown {
-    desktop::MessageIcon icon;
-    QString caption, text;
-  };
-  std::vector<Shown> shown;
-};
+using RecordingDialogs = ovtest::RecordingMessages;
 
 TEST(RunGuarded, ShowsEscapedExceptionInTheErrorBoxAndGoesOn) {
   RecordingDialogs dialogs;

@@ -1,28 +1,12 @@
 #include "WebPages.h"
 
+#include "RecordingMessages.h"
 #include "UserDialogs.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
 
 namespace {
-
-struct Recorder final : desktop::IUserDialogs {
-  QStringList captions, texts;
-  void ShowMessage(QWidget *, desktop::MessageIcon icon, const QString &caption,
-                   const QString &text) override {
-    EXPECT_EQ(icon, desktop::MessageIcon::Error);
-    captions << caption;
-    texts << text;
-  }
-  QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override {
-    return {};
-  }
-  QStringList GetOpenFileNames(QWidget *, const QString &, const QString &) override { return {}; }
-  QString GetSaveFileName(QWidget *, const QString &, const QString &, QString *) override {
-    return {};
-  }
-};
 
 struct Row {
   int code;
@@ -52,19 +36,19 @@ TEST(ShellError, EachCodeShowsItsTextAndOthersNothing) {
       {42, ""},
       {-1, ""},
   };
-  Recorder rec;
+  ovtest::RecordingMessages rec;
   desktop::SetDialogs(&rec);
   for (const Row &r : rows) {
-    rec.texts.clear();
-    rec.captions.clear();
+    rec.shown.clear();
     desktop::ReportShellError(nullptr, r.code);
     const QString expected = QString::fromUtf8(r.text);
     if (expected.isEmpty()) {
-      EXPECT_TRUE(rec.texts.isEmpty()) << "code " << r.code;
+      EXPECT_TRUE(rec.shown.empty()) << "code " << r.code;
     } else {
-      ASSERT_EQ(rec.texts.size(), 1) << "code " << r.code;
-      EXPECT_EQ(rec.texts[0], expected) << "code " << r.code;
-      EXPECT_EQ(rec.captions[0], desktop::ApplicationTitle());
+      ASSERT_EQ(rec.shown.size(), 1u) << "code " << r.code;
+      EXPECT_EQ(rec.shown[0].icon, desktop::MessageIcon::Error) << "code " << r.code;
+      EXPECT_EQ(rec.shown[0].text, expected) << "code " << r.code;
+      EXPECT_EQ(rec.shown[0].caption, desktop::ApplicationTitle());
     }
   }
   desktop::SetDialogs(nullptr);

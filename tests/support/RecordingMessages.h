@@ -1,15 +1,15 @@
 #pragma once
 
-// The dialogs seam for the lists' dialogs: messages are recorded, every file
-// dialog is cancelled.
+// A dialogs seam for tests: every message is recorded, every file dialog is
+// cancelled.
 
 #include "UserDialogs.h"
 
 #include <vector>
 
-namespace liststest {
+namespace ovtest {
 
-struct Messages : desktop::IUserDialogs {
+struct RecordingMessages : desktop::IUserDialogs {
   void ShowMessage(QWidget *parent, desktop::MessageIcon icon, const QString &caption,
                    const QString &text) override {
     shown.push_back({parent, icon, caption, text});
@@ -29,4 +29,4 @@ struct Messages : desktop::IUserDialogs {
   std::vector<Shown> shown;
 };
 
-} // namespace liststest
+} // namespace ovtest
