@@ -534,8 +534,7 @@ void TShockwaveFlash::updateBar() {
   }
 }
 
-void TShockwaveFlash::paintContent(QPainter &p, const QRegion &dirty, bool withOsd) const {
-  const QRect clip = dirty.boundingRect();
+void TShockwaveFlash::paintContent(QPainter &p, const QRect &clip, bool withOsd) const {
   const QRect all = rect();
   // Black around the picture only; the picture itself covers the rest.
   const QRegion around = QRegion(all) - QRegion(m_pictureRect);
@@ -637,14 +636,14 @@ QString TShockwaveFlash::overlayText() const {
 
 void TShockwaveFlash::paintEvent(QPaintEvent *event) {
   QPainter p(this);
-  paintContent(p, event->region(), true);
+  paintContent(p, event->rect(), true);
 }
 
 QImage TShockwaveFlash::renderImage() const {
   QImage image(size(), QImage::Format_RGB32);
   image.fill(Qt::black);
   QPainter p(&image);
-  paintContent(p, QRegion(rect()), false);
+  paintContent(p, rect(), false);
   return image;
 }
 

@@ -156,7 +156,7 @@ private:
   void sendMouse(uint32_t msg, const QMouseEvent *event);
   int64_t ticks() const;
   flash::BarState barState() const;
-  void paintContent(QPainter &p, const QRegion &dirty, bool withOsd) const;
+  void paintContent(QPainter &p, const QRect &clip, bool withOsd) const;
   // What the bar shows, in two parts: what only playing moves (the time text
   // and the seek bar, to the pixel), and everything else.
   struct BarKeys {
