@@ -1,6 +1,7 @@
 // The read thread: opens the media, starts the other threads, then demuxes
 // into the packet queues and carries out seeks.
 
+#include "Demuxer.h"
 #include "FfmpegLibs.h"
 #include "MediaLog.h"
 #include "Session.h"
@@ -14,7 +15,6 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace media {
 
@@ -96,7 +96,8 @@ QString Session::openFailureText(int err) const {
 AVCodecContext *Session::openDecoder(int index) {
   if (index < 0)
     return nullptr;
-  const AVCodecParameters *par = fmt->streams[index]->codecpar;
+  const DemuxedStream &st = demuxer->streams()[size_t(index)];
+  const AVCodecParameters *par = st.par;
   const AVCodec *codec = avcodec_find_decoder(par->codec_id);
   if (!codec) {
     qCWarning(lcMedia) << "no decoder for" << avcodec_get_name(par->codec_id);
@@ -109,7 +110,7 @@ AVCodecContext *Session::openDecoder(int index) {
   }
   int ret = avcodec_parameters_to_context(ctx, par);
   if (ret >= 0) {
-    ctx->pkt_timebase = fmt->streams[index]->time_base;
+    ctx->pkt_timebase = st.timeBase;
     AVDictionary *opts = nullptr;
     av_dict_set_int(&opts, "threads", decoderThreads(par), 0);
     ret = avcodec_open2(ctx, codec, &opts);
@@ -185,14 +186,6 @@ void Session::readLoop() {
   }
   if (abort)
     return;
-  AVFormatContext *ic = avformat_alloc_context();
-  if (!ic) {
-    std::lock_guard lk(m);
-    fail(QStringLiteral("Out of memory."));
-    return;
-  }
-  ic->interrupt_callback.callback = &Session::interruptCallback;
-  ic->interrupt_callback.opaque = this;
   // A local name always goes to the file protocol, so a name that looks like
   // a protocol ("concat:", "pipe:") stays a file name; a stream may only use
   // plain HTTP. FFmpeg takes the name as the bytes the file system holds.
@@ -200,33 +193,22 @@ void Session::readLoop() {
   av_dict_set(&opts, "protocol_whitelist", isStream ? "http,tcp" : "file", 0);
   const QByteArray url = isStream ? target.toUtf8() : QByteArray("file:") + pathBytes;
   openDeadline = clock->now() + options.openTimeoutSec;
-  int ret = avformat_open_input(&ic, url.constData(), nullptr, &opts);
+  const AVIOInterruptCB interrupt{&Session::interruptCallback, this};
+  int ret = 0;
+  std::unique_ptr<Demuxer> opened = openDemuxer(url, interrupt, &opts, &ret);
   av_dict_free(&opts);
-  if (ret < 0) {
-    std::lock_guard lk(m);
-    if (!abort)
-      fail(openFailureText(ret));
-    return;
-  }
-  {
-    std::lock_guard lk(m);
-    fmt = ic; // freed by the destructor from here on
-  }
-  if (abort)
-    return;
-  ret = avformat_find_stream_info(ic, nullptr);
   opening = false;
   if (abort)
     return;
-  if (ret < 0 || openTimedOut) {
+  if (!opened || openTimedOut) {
     std::lock_guard lk(m);
     fail(openFailureText(ret));
     return;
   }
-  videoIndex = av_find_best_stream(ic, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  audioIndex = av_find_best_stream(ic, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-  if (videoIndex >= 0 && (ic->streams[videoIndex]->disposition & AV_DISPOSITION_ATTACHED_PIC))
-    videoIndex = -1;
+  demuxer = std::move(opened); // freed by the destructor from here on
+  Demuxer &dm = *demuxer;
+  videoIndex = dm.bestStream(AVMEDIA_TYPE_VIDEO);
+  audioIndex = dm.bestStream(AVMEDIA_TYPE_AUDIO);
   vdec = openDecoder(videoIndex);
   adec = openDecoder(audioIndex);
   if (!vdec)
@@ -238,27 +220,28 @@ void Session::readLoop() {
     fail(QStringLiteral("No playable picture or sound in this media."));
     return;
   }
-  startSec = ic->start_time != AV_NOPTS_VALUE ? ic->start_time / double(AV_TIME_BASE) : 0.0;
+  dm.selectStreams(videoIndex, audioIndex);
+  startSec = dm.startSec();
   MediaInfo mi;
-  if (ic->duration != AV_NOPTS_VALUE && ic->duration > 0)
-    mi.durationMs = ic->duration / 1000;
+  if (const double d = dm.durationSec(); std::isfinite(d) && d > 0.0)
+    mi.durationMs = static_cast<int64_t>(std::floor(d * 1000.0 + 1e-6));
   if (vdec) {
-    AVStream *st = ic->streams[videoIndex];
-    vtb = st->time_base;
+    const DemuxedStream &st = dm.streams()[size_t(videoIndex)];
+    vtb = st.timeBase;
     mi.hasVideo = true;
-    mi.videoSize = QSize(st->codecpar->width, st->codecpar->height);
-    const AVRational rate = av_guess_frame_rate(ic, st, nullptr);
+    mi.videoSize = QSize(st.par->width, st.par->height);
+    const AVRational rate = st.frameRate;
     if (rate.num > 0 && rate.den > 0)
       frameDurationGuess = std::clamp(av_q2d(av_inv_q(rate)), 0.001, 1.0);
   }
   if (adec) {
-    atb = ic->streams[audioIndex]->time_base;
+    atb = dm.streams()[size_t(audioIndex)].timeBase;
     mi.hasAudio = true;
   }
-  const bool canSeek = !isStream || (ic->pb && (ic->pb->seekable & AVIO_SEEKABLE_NORMAL));
+  const bool canSeek = !isStream || dm.canSeek();
   mi.seekable = canSeek && mi.durationMs > 0;
   if (adec)
-    startAudio(ic->streams[audioIndex]->codecpar);
+    startAudio(dm.streams()[size_t(audioIndex)].par);
 
   std::unique_lock lk(m);
   if (abort) {
@@ -304,7 +287,7 @@ void Session::readLoop() {
       seek = SeekStep::Taken;
       const double t = seekTargetSec;
       lk.unlock();
-      ret = seekDemuxer(ic, t);
+      ret = dm.seek(t);
       lk.lock();
       const bool askedAgain = seek == SeekStep::Asked;
       if (!askedAgain)
@@ -331,7 +314,7 @@ void Session::readLoop() {
     readerResting = false;
     reading = true;
     lk.unlock();
-    ret = av_read_frame(ic, pkt);
+    ret = dm.read(pkt);
     lk.lock();
     reading = false;
     if (abort)
@@ -377,36 +360,6 @@ void Session::readLoop() {
   }
   av_packet_free(&pkt);
   exited |= kReadThread;
-}
-
-// Unlocked. Goes to the key frame at or before t (before the first key frame,
-// which may lie a little after zero: to the first one). In a local FLV file
-// the tag headers tell exactly where each key frame starts and when; the
-// file's own index may round its times, so the seek goes to the tag's byte
-// position. Elsewhere the demuxer seeks by time.
-int Session::seekDemuxer(AVFormatContext *ic, double t) {
-  if (!isStream && vdec && QByteArray(ic->iformat->name).split(',').contains("flv")) {
-    if (!keyframesScanned) {
-      keyframesScanned = true;
-      keyframes = flvlib::ScanKeyframes(pathBytes.toStdString());
-      addKeyframeIndex(ic, ic->streams[videoIndex], info.durationMs, keyframes);
-    }
-    const auto targetMs = static_cast<int64_t>(std::llround((t + startSec) * 1000.0));
-    if (const flvlib::KeyframeEntry *k = seekPointFor(keyframes, targetMs)) {
-      const int ret =
-          avformat_seek_file(ic, -1, k->position, k->position, k->position, AVSEEK_FLAG_BYTE);
-      if (ret >= 0)
-        return ret;
-      qCWarning(lcMedia) << "seek to the key frame at byte" << k->position
-                         << "failed:" << ffmpegError(ret) << "; seeking by time";
-    }
-  }
-  const auto ts = static_cast<int64_t>((t + startSec) * AV_TIME_BASE);
-  int ret = avformat_seek_file(ic, -1, std::numeric_limits<int64_t>::min(), ts, ts, 0);
-  if (ret < 0)
-    ret = avformat_seek_file(ic, -1, std::numeric_limits<int64_t>::min(), ts,
-                             std::numeric_limits<int64_t>::max(), 0);
-  return ret;
 }
 
 // Lock held. Everything queued belongs to the old position.

@@ -4,7 +4,6 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -47,8 +46,6 @@ Session::~Session() {
   aq.clear();
   avcodec_free_context(&vdec);
   avcodec_free_context(&adec);
-  if (fmt)
-    avformat_close_input(&fmt);
   swr_free(&swr);
   av_channel_layout_uninit(&swrLayout);
   sws_freeContext(sws);

@@ -6,7 +6,7 @@
 // the facade (MediaPlayer.cpp). Each field's owner is the section it stands in.
 
 #include "AudioOutput.h"
-#include "FlvIndex.h"
+#include "Demuxer.h"
 #include "MediaPlayer.h"
 #include "Queues.h"
 #include "SoundTempo.h"
@@ -40,7 +40,6 @@ extern "C" {
 
 struct AVCodecContext;
 struct AVCodecParameters;
-struct AVFormatContext;
 struct SwrContext;
 struct SwsContext;
 
@@ -188,8 +187,7 @@ struct Session : std::enable_shared_from_this<Session> {
   unsigned asleep = 0;
   unsigned exited = 0;
   unsigned live = 0;
-  bool reading = false;           // the read thread is inside the demuxer
-  AVFormatContext *fmt = nullptr; // set once opened; demuxed by the read thread only
+  bool reading = false; // the read thread is inside the demuxer
   bool threadsStarted = false;
   Run run = Run::Opening;
   bool buffering = false;
@@ -244,8 +242,7 @@ struct Session : std::enable_shared_from_this<Session> {
 
   // ---- read thread only ---------------------------------------------------
   double openDeadline = 0.0;
-  bool keyframesScanned = false;
-  std::vector<flvlib::KeyframeEntry> keyframes; // exact seek points of a local FLV file
+  std::unique_ptr<Demuxer> demuxer; // set once opened; freed by the destructor
 
   // ---- audio decoder thread only ------------------------------------------
   SwrContext *swr = nullptr;
@@ -322,7 +319,6 @@ struct Session : std::enable_shared_from_this<Session> {
       notify(kReadThread);
   }
   void startAudio(const AVCodecParameters *par);
-  int seekDemuxer(AVFormatContext *ic, double t);
   void flushForSeek(double t);
 
   // ---- the decoder threads (DecodeLoop.cpp) --------------------------------
