@@ -9,6 +9,7 @@
 #include "Demuxer.h"
 #include "MediaPlayer.h"
 #include "Queues.h"
+#include "Scaler.h"
 #include "SoundTempo.h"
 
 extern "C" {
@@ -41,7 +42,6 @@ extern "C" {
 struct AVCodecContext;
 struct AVCodecParameters;
 struct SwrContext;
-struct SwsContext;
 
 namespace media {
 
@@ -110,21 +110,6 @@ enum class Run { Opening, Playing, Paused, Stopped, Ended, Failed };
 // thread until it has flushed.
 enum class SeekStep { None, Asked, Taken };
 
-// Pictures to scale into: one of the last few that nobody holds any more (the
-// UI thread lets go of a picture once it painted a newer one), so a large
-// output does not cost a fresh allocation and its page faults every frame. A
-// picture leaves the pool while it is written, so that writing does not copy
-// it, and goes back with keep().
-class ImagePool {
-public:
-  QImage take(QSize size, size_t &slot);
-  void keep(size_t slot, const QImage &img) { pool_[slot] = img; }
-
-private:
-  std::array<QImage, 4> pool_;
-  size_t next_ = 0;
-};
-
 // Names the calling thread for top, perf and debuggers (at most 15 bytes).
 inline void nameThread(const char *name) {
   pthread_setname_np(pthread_self(), name);
@@ -133,6 +118,34 @@ inline void nameThread(const char *name) {
 // One bit per engine thread, for Session::asleep.
 constexpr unsigned kReadThread = 1, kVideoThread = 2, kAudioThread = 4, kPresenterThread = 8;
 constexpr unsigned kAllThreads = 15;
+
+// One stream on its way from the demuxer to the screen or the device, as
+// ffplay's Decoder: the read thread fills its queue, its decoder thread
+// empties it into the frame ring or the chunk queue. A side whose decoder
+// is null plays no part.
+struct StreamSide {
+  StreamSide(AVMediaType t, unsigned bit, const char *name) : type(t), thread(bit), kind(name) {}
+  ~StreamSide(); // Session.cpp
+  StreamSide(const StreamSide &) = delete;
+  StreamSide &operator=(const StreamSide &) = delete;
+
+  // ---- fixed ----------------------------------------------------------------
+  const AVMediaType type;
+  const unsigned thread;  // its decoder thread's bit
+  const char *const kind; // "video" or "audio", for the log
+
+  // ---- written by the read thread before it starts the others, then read only
+  int index = -1;                // in the demuxer's streams(); -1: not played
+  AVCodecContext *dec = nullptr; // used by this side's decoder thread only
+  AVRational timeBase{1, 1000};
+  std::thread decoder;
+
+  // ---- guarded by Session::m ------------------------------------------------
+  PacketQueue queue;
+  int finished = -1; // the serial whose packets were decoded to their end
+
+  bool active() const { return dec != nullptr; }
+};
 
 struct Session : std::enable_shared_from_this<Session> {
   ~Session();
@@ -146,18 +159,16 @@ struct Session : std::enable_shared_from_this<Session> {
   QAudioDevice device; // null: no sound
 
   // ---- written by the read thread before it starts the others, then read only
-  int videoIndex = -1;
-  int audioIndex = -1;
-  AVCodecContext *vdec = nullptr; // used by the video decoder thread
-  AVCodecContext *adec = nullptr; // used by the audio decoder thread
-  AVRational vtb{1, 1000};
-  AVRational atb{1, 1000};
   double startSec = 0.0;
   double frameDurationGuess = 0.04;
   QAudioFormat audioFormat;
   int bytesPerSecond = 0;
   std::unique_ptr<AudioOutput> output;
-  std::thread readThread, videoThread, audioThread, presenterThread;
+  std::thread readThread, presenterThread;
+
+  // ---- the two streams: each field's owner is its section in StreamSide ----
+  StreamSide video{AVMEDIA_TYPE_VIDEO, kVideoThread, "video"};
+  StreamSide audio{AVMEDIA_TYPE_AUDIO, kAudioThread, "audio"};
 
   // ---- atomic, read anywhere ------------------------------------------------
   std::atomic<bool> abort{false};
@@ -207,12 +218,9 @@ struct Session : std::enable_shared_from_this<Session> {
   // The read thread found the queues full and waits until they are down to
   // kRefillShare of it.
   bool readerResting = false;
-  PacketQueue vq, aq;
   std::deque<QueuedFrame> frames;
   std::deque<AudioChunk> chunks;
   double chunkSec = 0.0;
-  int videoFinished = -1; // the serial whose video was decoded to its end
-  int audioFinished = -1;
   double audioEnd = NAN; // end time of the newest sound decoded in `serial`
   int64_t decodedCount = 0;
   int64_t droppedFrames = 0; // late pictures never shown
@@ -221,8 +229,8 @@ struct Session : std::enable_shared_from_this<Session> {
   AVFrame *lastShown = nullptr; // the picture on the screen, kept for rescaling
   double lastShownPts = NAN;
   double lastShownDuration = 0.0;
-  SyncClock ext{serial, 0};    // the wall clock, master without sound; 0 from the start
-  SyncClock audio{serial, -1}; // what the device has played; nothing yet
+  SyncClock extClock{serial, 0};    // the wall clock, master without sound; 0 from the start
+  SyncClock audioClock{serial, -1}; // what the device has played; nothing yet
   bool audioMaster = false;
   bool outputRunning = true; // what the sound device was last told
   double positionSec = 0.0;
@@ -259,13 +267,7 @@ struct Session : std::enable_shared_from_this<Session> {
   double tempoPts = NAN;
 
   // ---- presenter thread only ----------------------------------------------
-  SwsContext *sws = nullptr;
-  // 4:2:0 pictures are scaled in YUV first, then converted at their output
-  // size: the scaler forces its slow full-chroma path on a picture of odd
-  // width converted and scaled in one step.
-  SwsContext *swsYuv = nullptr;
-  AVFrame *scaledYuv = nullptr;
-  ImagePool pool;
+  Scaler scaler;
 
   // ---- shared by every thread; lock held unless said (Session.cpp) --------
   template <class F> void post(F f);
@@ -297,8 +299,8 @@ struct Session : std::enable_shared_from_this<Session> {
   void postFrame();
   void fail(const QString &message);
   bool opened() const { return run != Run::Opening && run != Run::Failed; }
-  bool videoDone() const { return !vdec || (videoFinished == serial && frames.empty()); }
-  bool audioDone() const { return !adec || (audioFinished == serial && chunks.empty()); }
+  bool videoDone() const { return !video.active() || (video.finished == serial && frames.empty()); }
+  bool audioDone() const { return !audio.active() || (audio.finished == serial && chunks.empty()); }
   double clampToDuration(double sec) const;
   bool clockRunning() const;
   void syncClockRun();
@@ -308,9 +310,22 @@ struct Session : std::enable_shared_from_this<Session> {
 
   // ---- the read thread (ReadLoop.cpp) --------------------------------------
   void readLoop();
+  // The open: the demuxer, the streams, their decoders and the sound device.
+  // False when it failed (said) or was aborted.
+  bool openMedia(MediaInfo &mi);
+  // Starts the decoder threads and the presenter; false when aborted first.
+  bool startThreads(const MediaInfo &mi);
+  // Demuxes into the sides' queues and carries out seeks until aborted.
+  void readPackets(std::unique_lock<std::mutex> &lk);
+  StreamSide *sideOf(int streamIndex) {
+    return streamIndex < 0              ? nullptr
+           : streamIndex == video.index ? &video
+           : streamIndex == audio.index ? &audio
+                                        : nullptr;
+  }
   static int interruptCallback(void *opaque);
   QString openFailureText(int err) const;
-  AVCodecContext *openDecoder(int index);
+  void openSide(StreamSide &side, int index);
   // Full to `share` of the read-ahead.
   bool queuesFull(double share = 1.0) const;
   // Lock held. After a decoder took a packet.
@@ -322,7 +337,7 @@ struct Session : std::enable_shared_from_this<Session> {
   void flushForSeek(double t);
 
   // ---- the decoder threads (DecodeLoop.cpp) --------------------------------
-  void decodeLoop(bool isVideo);
+  void decodeLoop(StreamSide &side);
   bool lateOnArrival(double pts, double duration);
   bool deliverPicture(AVFrame *frame, int s, double &nextPts);
   bool deliverSound(AVFrame *frame, int s, double &nextPts);
@@ -337,9 +352,6 @@ struct Session : std::enable_shared_from_this<Session> {
 
   // ---- the presenter (Presenter.cpp) ---------------------------------------
   void presentLoop();
-  QImage render(AVFrame *f, QSize out);
-  // `f` scaled to `out` in 4:2:0, into scaledYuv; null when that fails.
-  AVFrame *scaleYuv(AVFrame *f, QSize out);
   void showFrame(std::unique_lock<std::mutex> &lk, QueuedFrame f);
   void dropStale();
   double bufferedAhead() const;

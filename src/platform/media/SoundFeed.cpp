@@ -53,13 +53,14 @@ void Session::updateAudioClock(double played) {
     // Silence says nothing of the position now; the external clock carries
     // on from where the sound was heard. (Sound from before a seek carries an
     // old serial and makes the clock stale by itself.)
-    audio.invalidate();
+    audioClock.invalidate();
     return;
   }
   const double now = clock->now();
-  audio.set(span.pts + std::min(played - span.start, span.length) * span.rate, now, span.serial);
-  audio.speed = span.rate;
-  audio.paused = !clockRunning();
+  audioClock.set(span.pts + std::min(played - span.start, span.length) * span.rate, now,
+                 span.serial);
+  audioClock.speed = span.rate;
+  audioClock.paused = !clockRunning();
 }
 
 // Lock held. Sound at the session's rate through the tempo filter: media
@@ -90,7 +91,7 @@ qint64 Session::pullStretched(char *data, qint64 max) {
     }
     if (chunks.empty()) {
       // At the end of the sound the filter lets go of what it holds back.
-      if (audioFinished == serial && !tempo->flushed() && tempo->flush())
+      if (audio.finished == serial && !tempo->flushed() && tempo->flush())
         continue;
       break;
     }

@@ -123,7 +123,7 @@ std::shared_ptr<media::Session> playingSession(std::shared_ptr<media::TestClock>
   s->started = true;
   s->presentedSerial = s->serial;
   s->info.hasAudio = true;
-  s->audioFinished = s->serial; // everything is decoded
+  s->audio.finished = s->serial; // everything is decoded
   constexpr double chunk = 0.1;
   for (double t = 0.0; t < sec - 1e-9; t += chunk) {
     media::AudioChunk c;
