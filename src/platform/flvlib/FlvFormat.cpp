@@ -136,6 +136,11 @@ std::optional<AudioParams> ParseAudioTag(Bytes payload) {
   case kSoundMp3_8k:
     a.sampleRate = 8000;
     break;
+  case kSoundAlaw:
+  case kSoundMulaw:
+    // G.711 is 8 kHz whatever the rate bits say.
+    a.sampleRate = 8000;
+    break;
   case kSoundMp3:
     // Flags cannot say 48 kHz, 24 kHz and the like; the frame header can.
     if (auto f = ParseMp3FrameHeader(payload.subspan(1))) {

@@ -23,6 +23,7 @@ public:
   struct State {
     int64_t offset = 0;                                   // added to raw time stamps
     int64_t latest = std::numeric_limits<int64_t>::min(); // greatest mended time so far
+    bool spliceNext = false; // a new file's header came: its tags follow on
     bool operator==(const State &) const = default;
   };
 
@@ -31,15 +32,20 @@ public:
   int64_t map(int64_t rawMs, int64_t stepMs) {
     int64_t t = rawMs + state_.offset;
     if (state_.latest != std::numeric_limits<int64_t>::min() &&
-        (t < state_.latest - kBackwardToleranceMs || t > state_.latest + kForwardJumpMs)) {
+        (state_.spliceNext || t < state_.latest - kBackwardToleranceMs ||
+         t > state_.latest + kForwardJumpMs)) {
       state_.offset = state_.latest + stepMs - rawMs;
       t = state_.latest + stepMs;
       ++splices_;
     }
+    state_.spliceNext = false;
     if (t > state_.latest)
       state_.latest = t;
     return t;
   }
+  // The next tag starts a splice whatever its time: the header of a second
+  // file joined on says its times start afresh.
+  void spliceNext() { state_.spliceNext = true; }
 
   const State &state() const { return state_; }
   void restore(const State &s) { state_ = s; }

@@ -415,6 +415,7 @@ int FlvDemuxer::nextTag(Tag &tag, bool headerOnly) {
       if (r < 0)
         return r;
       ++m_joins;
+      m_timeline.spliceNext();
       qCDebug(lcMedia) << "FLV: another file's header at byte" << start;
       continue;
     }
