@@ -98,7 +98,7 @@ if [ -n "${OV_ENHANCED_FLV_TOOL:-}" ]; then
 fi
 # Two files joined into one, as concatenating downloads makes them: the
 # second starts its time stamps at zero again.
-cat "$out/h263_mp3.flv" "$out/h263_adpcm.flv" >"$out/joined.flv.tmp"
+cat "$out/h263_mp3.flv" "$out/h263_mp3.flv" >"$out/joined.flv.tmp"
 mv "$out/joined.flv.tmp" "$out/joined.flv"
 # Cut off in the middle of a tag.
 head -c 40000 "$out/h263_mp3.flv" >"$out/truncated.flv.tmp"
