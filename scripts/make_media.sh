@@ -61,6 +61,45 @@ make h263_10s.flv -f lavfi -i "$(video 320x240 25 10)" -f lavfi -i "$(tone 440 4
 # Long enough to be left between its first and its last ten seconds (resume).
 make resume_30s.flv -f lavfi -i "$(video 160x120 5 30)" -f lavfi -i "$(tone 440 22050 30)" \
   -c:v flv -b:v 40k -g 10 -c:a libmp3lame -b:a 32k -ar 22050 -ac 1 -shortest
+# Enhanced FLV (FourCC codec ids) and HEVC under codec id 12: ffmpeg makes the
+# streams in MP4, and our own tool (OV_ENHANCED_FLV_TOOL) wraps their packets
+# into FLV tags, since no FLV writer here knows them. Small and short.
+mp4() { # name, then the ffmpeg arguments that make it
+  local name=$1
+  shift
+  "${ff[@]}" "$@" -bitexact -f mp4 "$out/$name.tmp"
+  mv "$out/$name.tmp" "$out/$name"
+}
+if [ -n "${OV_ENHANCED_FLV_TOOL:-}" ]; then
+  x265=(-c:v libx265 -preset ultrafast -x265-params log-level=error:bframes=2 -pix_fmt yuv420p -g 10)
+  mp4 src_hevc_opus.mp4 -f lavfi -i "$(video 160x120 10 2)" -f lavfi -i "$(tone 440 48000 2)" \
+    "${x265[@]}" -c:a libopus -b:a 32k -ac 2 -shortest
+  mp4 src_hevc_aac.mp4 -f lavfi -i "$(video 160x120 10 2)" -f lavfi -i "$(tone 440 22050 2)" \
+    "${x265[@]}" -c:a aac -b:a 32k -ar 22050 -ac 1 -shortest
+  mp4 src_hevc_eac3.mp4 -f lavfi -i "$(video 160x120 10 2)" -f lavfi -i "$(tone 440 48000 2)" \
+    "${x265[@]}" -c:a eac3 -b:a 96k -ac 2 -shortest
+  mp4 src_av1_flac.mp4 -f lavfi -i "$(video 160x120 10 2)" -f lavfi -i "$(tone 440 44100 2)" \
+    -c:v libaom-av1 -cpu-used 8 -b:v 100k -g 10 -pix_fmt yuv420p -c:a flac -ac 2 -strict -2 -shortest
+  mp4 src_vp9_ac3.mp4 -f lavfi -i "$(video 160x120 10 2)" -f lavfi -i "$(tone 440 48000 2)" \
+    -c:v libvpx-vp9 -deadline realtime -cpu-used 8 -b:v 100k -g 10 -pix_fmt yuv420p \
+    -c:a ac3 -b:a 96k -ac 2 -shortest
+  enh=("$OV_ENHANCED_FLV_TOOL")
+  "${enh[@]}" "$out/src_hevc_opus.mp4" "$out/hevc_opus.flv"
+  "${enh[@]}" --video codec12 --audio legacy "$out/src_hevc_aac.mp4" "$out/hevc12_aac.flv"
+  "${enh[@]}" "$out/src_hevc_eac3.mp4" "$out/hevc_eac3.flv"
+  "${enh[@]}" --no-metadata "$out/src_av1_flac.mp4" "$out/av1_flac.flv"
+  "${enh[@]}" "$out/src_vp9_ac3.mp4" "$out/vp9_ac3.flv"
+  "${enh[@]}" --video multitrack --audio multitrack "$out/src_hevc_opus.mp4" "$out/multitrack.flv"
+  # The same picture and sound in MP4 and Matroska named .flv, as old
+  # downloads often are.
+  cp "$out/src_hevc_aac.mp4" "$out/mp4_named.flv"
+  "${ff[@]}" -i "$out/src_vp9_ac3.mp4" -c copy -bitexact -f matroska "$out/mkv_named.flv.tmp"
+  mv "$out/mkv_named.flv.tmp" "$out/mkv_named.flv"
+fi
+# Two files joined into one, as concatenating downloads makes them: the
+# second starts its time stamps at zero again.
+cat "$out/h263_mp3.flv" "$out/h263_mp3.flv" >"$out/joined.flv.tmp"
+mv "$out/joined.flv.tmp" "$out/joined.flv"
 # Cut off in the middle of a tag.
 head -c 40000 "$out/h263_mp3.flv" >"$out/truncated.flv.tmp"
 mv "$out/truncated.flv.tmp" "$out/truncated.flv"

@@ -88,6 +88,10 @@ TShockwaveFlash::TShockwaveFlash(QWidget *parent)
       m_engine->pause();
     updateBar();
   });
+  connect(e, &media::MediaPlayer::durationChanged, this, [this](int64_t ms) {
+    m_info.durationMs = ms;
+    updateBar();
+  });
   connect(e, &media::MediaPlayer::failed, this, [this](const QString &message) {
     m_errorText = tr("Cannot play this media");
     if (!message.isEmpty())

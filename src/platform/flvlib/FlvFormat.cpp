@@ -1,57 +1,14 @@
 #include "FlvFormat.h"
 
+#include "FlvBits.h"
+
 #include <array>
 #include <vector>
 
 namespace flvlib {
 
 namespace {
-
-// MSB-first bit reader that reads zeros past the end and remembers it did.
-class BitReader {
-public:
-  explicit BitReader(Bytes data) : data_(data) {}
-
-  uint32_t bits(int n) {
-    uint32_t v = 0;
-    for (int i = 0; i < n; ++i) {
-      const size_t byte = pos_ >> 3;
-      uint32_t bit = 0;
-      if (byte < data_.size())
-        bit = (data_[byte] >> (7 - (pos_ & 7))) & 1;
-      else
-        overrun_ = true;
-      v = (v << 1) | bit;
-      ++pos_;
-    }
-    return v;
-  }
-  bool flag() { return bits(1) != 0; }
-
-  // Exp-Golomb; more than 31 leading zeros is not a value any header holds.
-  uint32_t ue() {
-    int zeros = 0;
-    while (!overrun_ && bits(1) == 0) {
-      if (++zeros > 31) {
-        overrun_ = true;
-        return 0;
-      }
-    }
-    if (zeros == 0)
-      return 0;
-    return ((1u << zeros) - 1) + bits(zeros);
-  }
-  int32_t se() {
-    const uint32_t k = ue();
-    return (k & 1) ? int32_t((k + 1) / 2) : -int32_t(k / 2);
-  }
-  bool ok() const { return !overrun_; }
-
-private:
-  Bytes data_;
-  size_t pos_ = 0;
-  bool overrun_ = false;
-};
+using detail::BitReader;
 
 constexpr std::array<int, 4> kFlagRates = {5512, 11025, 22050, 44100};
 
@@ -179,6 +136,11 @@ std::optional<AudioParams> ParseAudioTag(Bytes payload) {
   case kSoundMp3_8k:
     a.sampleRate = 8000;
     break;
+  case kSoundAlaw:
+  case kSoundMulaw:
+    // G.711 is 8 kHz whatever the rate bits say.
+    a.sampleRate = 8000;
+    break;
   case kSoundMp3:
     // Flags cannot say 48 kHz, 24 kHz and the like; the frame header can.
     if (auto f = ParseMp3FrameHeader(payload.subspan(1))) {
@@ -273,18 +235,7 @@ std::optional<Size> ParseVp6Header(Bytes frame, uint8_t adjust) {
 }
 
 std::optional<Size> ParseH264Sps(Bytes nal) {
-  // Emulation prevention bytes out; an SPS is small, so a bounded copy does.
-  std::vector<uint8_t> rbsp;
-  rbsp.reserve(std::min<size_t>(nal.size(), 512));
-  int zeros = 0;
-  for (size_t i = 0; i < nal.size() && rbsp.size() < 512; ++i) {
-    if (zeros >= 2 && nal[i] == 3) {
-      zeros = 0;
-      continue;
-    }
-    zeros = nal[i] == 0 ? zeros + 1 : 0;
-    rbsp.push_back(nal[i]);
-  }
+  const std::vector<uint8_t> rbsp = detail::Unescape(nal);
   BitReader br(rbsp);
   br.bits(1); // forbidden zero bit
   br.bits(2); // nal_ref_idc

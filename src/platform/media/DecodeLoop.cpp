@@ -120,6 +120,7 @@ bool Session::deliverPicture(AVFrame *frame, int s, double &nextPts) {
     av_frame_free(&ref);
     ++droppedFrames;
     ++decodedCount;
+    ++picturesDecoded;
     return true;
   }
   // A frame stamped before its predecessor (broken time stamps) would stall
@@ -130,6 +131,7 @@ bool Session::deliverPicture(AVFrame *frame, int s, double &nextPts) {
     frames.back().duration = std::clamp(pts - frames.back().pts, 0.0, 1.0);
   frames.push_back({ref, pts, duration, s});
   ++decodedCount;
+  ++picturesDecoded;
   // The presenter waits for a picture only when it has none; with one at
   // hand it sleeps until that one's time, whatever comes in behind it.
   if (frames.size() == 1)
@@ -159,6 +161,7 @@ bool Session::deliverSound(AVFrame *frame, int s, double &nextPts) {
   audioEnd = pts + duration;
   chunks.push_back(std::move(chunk));
   ++decodedCount;
+  soundDecodedSec += duration;
   if (chunks.size() == 1)
     notify(kPresenterThread);
   return true;

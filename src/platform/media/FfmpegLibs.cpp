@@ -17,6 +17,7 @@ extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
 #include <libavutil/mathematics.h>
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libavutil/samplefmt.h>
@@ -49,6 +50,7 @@ extern "C" {
   X(AvUtil, void, av_channel_layout_default, (AVChannelLayout *ch_layout, int nb_channels), (ch_layout, nb_channels)) \
   X(AvUtil, int, av_channel_layout_describe, (const AVChannelLayout *channel_layout, char *buf, size_t buf_size), (channel_layout, buf, buf_size)) \
   X(AvUtil, void, av_channel_layout_uninit, (AVChannelLayout *channel_layout), (channel_layout)) \
+  X(AvUtil, int, av_dict_copy, (AVDictionary **dst, const AVDictionary *src, int flags), (dst, src, flags)) \
   X(AvUtil, void, av_dict_free, (AVDictionary **m), (m)) \
   X(AvUtil, int, av_dict_set, (AVDictionary **pm, const char *key, const char *value, int flags), (pm, key, value, flags)) \
   X(AvUtil, int, av_dict_set_int, (AVDictionary **pm, const char *key, int64_t value, int flags), (pm, key, value, flags)) \
@@ -64,6 +66,8 @@ extern "C" {
   X(AvUtil, void, av_log_set_callback, (void (*callback)(void *, int, const char *, va_list)), (callback)) \
   X(AvUtil, void, av_log_set_level, (int level), (level)) \
   X(AvUtil, int, av_opt_set_bin, (void *obj, const char *name, const uint8_t *val, int size, int search_flags), (obj, name, val, size, search_flags)) \
+  X(AvUtil, void, av_freep, (void *ptr), (ptr)) \
+  X(AvUtil, void *, av_mallocz, (size_t size), (size)) \
   X(AvUtil, const AVPixFmtDescriptor *, av_pix_fmt_desc_get, (enum AVPixelFormat pix_fmt), (pix_fmt)) \
   X(AvUtil, int64_t, av_rescale_q, (int64_t a, AVRational bq, AVRational cq), (a, bq, cq)) \
   X(AvUtil, int, av_strerror, (int errnum, char *errbuf, size_t errbuf_size), (errnum, errbuf, errbuf_size)) \
@@ -84,13 +88,22 @@ extern "C" {
   X(AvCodec, int, avcodec_parameters_to_context, (AVCodecContext *codec, const AVCodecParameters *par), (codec, par)) \
   X(AvCodec, int, avcodec_receive_frame, (AVCodecContext *avctx, AVFrame *frame), (avctx, frame)) \
   X(AvCodec, int, avcodec_send_packet, (AVCodecContext *avctx, const AVPacket *avpkt), (avctx, avpkt)) \
+  X(AvCodec, int, av_new_packet, (AVPacket *pkt, int size), (pkt, size)) \
+  X(AvCodec, AVCodecParameters *, avcodec_parameters_alloc, (void), ()) \
+  X(AvCodec, void, avcodec_parameters_free, (AVCodecParameters **par), (par)) \
   X(AvCodec, AVPacket *, av_packet_alloc, (void), ()) \
   X(AvCodec, void, av_packet_free, (AVPacket **pkt), (pkt)) \
+  X(AvCodec, uint8_t *, av_packet_new_side_data, (AVPacket *pkt, enum AVPacketSideDataType type, size_t size), (pkt, type, size)) \
   X(AvCodec, void, av_packet_move_ref, (AVPacket *dst, AVPacket *src), (dst, src)) \
   X(AvCodec, void, av_packet_unref, (AVPacket *pkt), (pkt)) \
   X(AvFormat, int, av_add_index_entry, (AVStream *st, int64_t pos, int64_t timestamp, int size, int distance, int flags), (st, pos, timestamp, size, distance, flags)) \
   X(AvFormat, int, av_find_best_stream, (AVFormatContext *ic, enum AVMediaType type, int wanted_stream_nb, int related_stream, const AVCodec **decoder_ret, int flags), (ic, type, wanted_stream_nb, related_stream, decoder_ret, flags)) \
   X(AvFormat, AVRational, av_guess_frame_rate, (AVFormatContext *ctx, AVStream *stream, AVFrame *frame), (ctx, stream, frame)) \
+  X(AvFormat, int, avio_closep, (AVIOContext **s), (s)) \
+  X(AvFormat, int, avio_open2, (AVIOContext **s, const char *url, int flags, const AVIOInterruptCB *int_cb, AVDictionary **options), (s, url, flags, int_cb, options)) \
+  X(AvFormat, int, avio_read, (AVIOContext *s, unsigned char *buf, int size), (s, buf, size)) \
+  X(AvFormat, int64_t, avio_seek, (AVIOContext *s, int64_t offset, int whence), (s, offset, whence)) \
+  X(AvFormat, int64_t, avio_size, (AVIOContext *s), (s)) \
   X(AvFormat, int, av_read_frame, (AVFormatContext *s, AVPacket *pkt), (s, pkt)) \
   X(AvFormat, AVFormatContext *, avformat_alloc_context, (void), ()) \
   X(AvFormat, void, avformat_close_input, (AVFormatContext **s), (s)) \

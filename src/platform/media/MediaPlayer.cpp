@@ -279,6 +279,20 @@ int64_t MediaPlayer::droppedFrames() const {
   return d->session->droppedFrames;
 }
 
+int64_t MediaPlayer::decodedPictures() const {
+  if (!d->session)
+    return 0;
+  std::lock_guard lk(d->session->m);
+  return d->session->picturesDecoded;
+}
+
+int64_t MediaPlayer::decodedSoundMs() const {
+  if (!d->session)
+    return 0;
+  std::lock_guard lk(d->session->m);
+  return static_cast<int64_t>(std::llround(d->session->soundDecodedSec * 1000.0));
+}
+
 MediaPlayer::SettleMark MediaPlayer::settleMark() const {
   if (!d->session)
     return {};

@@ -75,7 +75,7 @@ private:
 };
 
 struct MediaInfo {
-  int64_t durationMs = 0; // 0 when unknown (live streams)
+  int64_t durationMs = 0; // 0 when unknown (live streams); may grow (durationChanged)
   QSize videoSize;        // coded picture size, empty when there is no video
   bool hasAudio = false;
   bool hasVideo = false;
@@ -151,6 +151,9 @@ public:
   int64_t bufferedMs() const;
   // Pictures decoded too late to be shown since open(), for statistics.
   int64_t droppedFrames() const;
+  // Pictures and seconds of sound decoded since open(), for statistics.
+  int64_t decodedPictures() const;
+  int64_t decodedSoundMs() const;
   // The newest picture at the output size; null before the first frame.
   QImage currentFrame() const;
 
@@ -172,6 +175,8 @@ signals:
   void stateChanged(media::PlayState state);
   void frameChanged(); // read currentFrame()
   void positionChanged(int64_t positionMs);
+  // The media turned out longer than it said on opening; info() has it too.
+  void durationChanged(int64_t durationMs);
   void bufferingChanged(bool buffering, int percent);
   void endOfMedia(); // once per end, before any rewind the owner starts
 

@@ -25,6 +25,9 @@ namespace {
 constexpr size_t kMinQueuePackets = 8;
 // ... this many seconds of a local file (a stream's goal is its buffer time).
 constexpr double kLocalReadAheadSec = 1.5;
+// The duration a demuxer learns while reading is passed on in steps of this
+// (milliseconds), not with every packet.
+constexpr int64_t kDurationStepMs = 500;
 // Decoder threads per stream at most (see openDecoder).
 constexpr int kMaxDecoderThreads = 4;
 
@@ -346,6 +349,7 @@ void Session::readPackets(std::unique_lock<std::mutex> &lk) {
       else
         qCWarning(lcMedia) << "reading stopped:" << ffmpegError(ret);
       eof = true;
+      growDuration(dm, true);
       for (StreamSide *side : {&video, &audio})
         if (side->active())
           side->queue.push(nullptr, serial, NAN);
@@ -365,11 +369,26 @@ void Session::readPackets(std::unique_lock<std::mutex> &lk) {
     av_packet_move_ref(owned, pkt);
     side->queue.push(owned, serial, pts);
     ++packetsRead;
+    growDuration(dm, false);
     // The decoder of the stream; the presenter too while it buffers, since
     // the packets are what it counts.
     notify(side->thread | (buffering ? kPresenterThread : 0u));
   }
   av_packet_free(&pkt);
+}
+
+void Session::growDuration(const Demuxer &dm, bool atEnd) {
+  if (dm.isLive() || info.durationMs <= 0)
+    return;
+  const double d = dm.durationSec();
+  if (!std::isfinite(d))
+    return;
+  const auto ms = static_cast<int64_t>(std::floor(d * 1000.0 + 1e-6));
+  if (ms <= info.durationMs || (!atEnd && ms < info.durationMs + kDurationStepMs))
+    return;
+  qCDebug(lcMedia) << "the media is longer than it said:" << ms << "ms";
+  info.durationMs = ms;
+  post([ms](MediaPlayer *o) { emit o->durationChanged(ms); });
 }
 
 // Lock held. Everything queued belongs to the old position.

@@ -223,7 +223,9 @@ struct Session : std::enable_shared_from_this<Session> {
   double chunkSec = 0.0;
   double audioEnd = NAN; // end time of the newest sound decoded in `serial`
   int64_t decodedCount = 0;
-  int64_t droppedFrames = 0; // late pictures never shown
+  int64_t picturesDecoded = 0; // since open, for statistics
+  double soundDecodedSec = 0;  // since open, for statistics
+  int64_t droppedFrames = 0;   // late pictures never shown
   bool rescale = false;
   QSize outputSize;
   AVFrame *lastShown = nullptr; // the picture on the screen, kept for rescaling
@@ -317,6 +319,10 @@ struct Session : std::enable_shared_from_this<Session> {
   bool startThreads(const MediaInfo &mi);
   // Demuxes into the sides' queues and carries out seeks until aborted.
   void readPackets(std::unique_lock<std::mutex> &lk);
+  // Lock held. A demuxer can learn the length only as it reads (metadata
+  // that says less than the tags, files joined together): the duration grows
+  // with what it read, in steps, and to the exact length at the end.
+  void growDuration(const Demuxer &dm, bool atEnd);
   StreamSide *sideOf(int streamIndex) {
     return streamIndex < 0              ? nullptr
            : streamIndex == video.index ? &video

@@ -122,7 +122,8 @@ TEST(MediaStream, StallBuffersThenResumesWhenDataComesAgain) {
     ASSERT_TRUE(h.waitUntil([&] {
       return h.player.state() == PlayState::Buffering && h.player.bufferedMs() >= 4900 &&
              !h.buffering.isEmpty() && h.buffering.last().at(0).toBool();
-    })) << h.player.bufferedMs() << " " << h.player.positionMs();
+    })) << h.player.bufferedMs()
+        << " " << h.player.positionMs();
     h.drain();
     stalled = h.player.state() == PlayState::Buffering && h.buffering.last().at(0).toBool();
   }
