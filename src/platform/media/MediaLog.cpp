@@ -1,5 +1,7 @@
 #include "MediaLog.h"
 
+#include "TlsOptions.h"
+
 extern "C" {
 #include <libavutil/error.h>
 #include <libavutil/log.h>
@@ -52,6 +54,7 @@ thread_local int t_printPrefix = 1;
 void ffmpegLog(void *avcl, int avLevel, const char *fmt, va_list args) {
   if (avLevel > av_log_get_level())
     return;
+  noteFfmpegLogLine(avLevel, fmt);
   const Level level = levelOf(avLevel);
   if (!enabled(level))
     return;

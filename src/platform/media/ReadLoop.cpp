@@ -4,6 +4,7 @@
 #include "FfmpegLibs.h"
 #include "MediaLog.h"
 #include "Session.h"
+#include "TlsOptions.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -90,6 +91,8 @@ int Session::interruptCallback(void *opaque) {
 QString Session::openFailureText(int err) const {
   if (!openTimedOut)
     qCWarning(lcMedia).noquote() << "open of" << target << "failed:" << ffmpegError(err);
+  if (!openTimedOut && isStream && certificateRefused())
+    return QStringLiteral("The server's certificate could not be verified.");
   return openTimedOut ? QStringLiteral("The server did not answer.") : openErrorText(err, isStream);
 }
 
@@ -195,9 +198,12 @@ void Session::readLoop() {
   ic->interrupt_callback.opaque = this;
   // A local name always goes to the file protocol, so a name that looks like
   // a protocol ("concat:", "pipe:") stays a file name; a stream may only use
-  // plain HTTP. FFmpeg takes the name as the bytes the file system holds.
+  // HTTP and HTTPS, whose server must show a certificate we trust. FFmpeg
+  // takes the name as the bytes the file system holds.
   AVDictionary *opts = nullptr;
-  av_dict_set(&opts, "protocol_whitelist", isStream ? "http,tcp" : "file", 0);
+  av_dict_set(&opts, "protocol_whitelist", isStream ? kStreamProtocols : "file", 0);
+  if (isStream)
+    setTlsOptions(&opts);
   const QByteArray url = isStream ? target.toUtf8() : QByteArray("file:") + pathBytes;
   openDeadline = clock->now() + options.openTimeoutSec;
   int ret = avformat_open_input(&ic, url.constData(), nullptr, &opts);
