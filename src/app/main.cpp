@@ -37,7 +37,7 @@ int main(int argc, char *argv[]) {
   app.setApplicationName(QStringLiteral("orlanview"));
   app.setOrganizationName(QStringLiteral("orlanview"));
   QString media = CommandLineMediaPath(arguments);
-  qCDebug(lcApp) << "command-line media:" << media;
+  qCDebug(lcApp) << "command-line media:" << desktop::RedactUrl(media);
 
   // One copy owns the files of a data directory: a start that gets its lock
   // is that copy; any other hands its media over (relative paths are resolved

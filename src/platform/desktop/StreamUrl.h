@@ -17,6 +17,10 @@ bool IsStreamUrl(const QString &Target);
 // password and all, is what is opened and what the lists keep.
 QString RedactUrl(const QString &Target);
 
+// Running text (a library's log line) with the password left out of every
+// URL in it.
+QString RedactUrlsIn(const QString &Text);
+
 // Whether a URL carries a password in its user information.
 bool UrlHasPassword(const QString &Target);
 

@@ -6,6 +6,8 @@
 #include "Session.h"
 #include "TlsOptions.h"
 
+#include <StreamUrl.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -81,8 +83,8 @@ int Session::interruptCallback(void *opaque) {
     return 1;
   if (self->opening.load() && self->clock->now() > self->openDeadline) {
     if (!self->openTimedOut.exchange(true))
-      qCWarning(lcMedia).noquote()
-          << "open of" << self->target << "timed out after" << self->options.openTimeoutSec << "s";
+      qCWarning(lcMedia).noquote() << "open of" << desktop::RedactUrl(self->target)
+                                   << "timed out after" << self->options.openTimeoutSec << "s";
     return 1;
   }
   return 0;
@@ -90,7 +92,8 @@ int Session::interruptCallback(void *opaque) {
 
 QString Session::openFailureText(int err) const {
   if (!openTimedOut)
-    qCWarning(lcMedia).noquote() << "open of" << target << "failed:" << ffmpegError(err);
+    qCWarning(lcMedia).noquote() << "open of" << desktop::RedactUrl(target)
+                                 << "failed:" << ffmpegError(err);
   if (!openTimedOut && isStream && certificateRefused())
     return QStringLiteral("The server's certificate could not be verified.");
   return openTimedOut ? QStringLiteral("The server did not answer.") : openErrorText(err, isStream);
@@ -279,9 +282,9 @@ void Session::readLoop() {
   buffering = isStream && options.bufferTimeSec > 0.0;
   threadsStarted = true;
   live = kReadThread | kPresenterThread | (vdec ? kVideoThread : 0u) | (adec ? kAudioThread : 0u);
-  qCDebug(lcMedia).noquote() << "opened" << target << "duration" << mi.durationMs << "ms video"
-                             << mi.videoSize << "audio" << mi.hasAudio << "sound device"
-                             << (output != nullptr);
+  qCDebug(lcMedia).noquote() << "opened" << desktop::RedactUrl(target) << "duration"
+                             << mi.durationMs << "ms video" << mi.videoSize << "audio"
+                             << mi.hasAudio << "sound device" << (output != nullptr);
   auto self = shared_from_this();
   if (vdec)
     videoThread = std::thread([self] {

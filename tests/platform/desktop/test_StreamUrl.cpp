@@ -48,4 +48,13 @@ TEST(RedactUrl, DropsThePasswordOnlyAndKeepsEveryOtherCharacter) {
   }
 }
 
+TEST(RedactUrl, EveryUrlInRunningText) {
+  EXPECT_EQ(desktop::RedactUrlsIn(
+                "Opening 'https://u:pw@h/a.flv' for reading; see http://x:y@g:81/b and a:b@c"),
+            "Opening 'https://u@h/a.flv' for reading; see http://x@g:81/b and a:b@c");
+  EXPECT_EQ(desktop::RedactUrlsIn("[http @ 0x1] redirect to https://a:b@h2/x?y=1:2@3 ok"),
+            "[http @ 0x1] redirect to https://a@h2/x?y=1:2@3 ok");
+  EXPECT_EQ(desktop::RedactUrlsIn("://a:b@c and x:// nothing"), "://a:b@c and x:// nothing");
+}
+
 } // namespace
