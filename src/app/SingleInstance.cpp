@@ -22,6 +22,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 Q_DECLARE_LOGGING_CATEGORY(lcApp)
@@ -138,7 +139,13 @@ QString InstanceSocketPath(const QString &dataDirectory, QString *problem) {
       PrivateRuntimeFolder(qgetenv("XDG_RUNTIME_DIR"), QDir::tempPath(), problem);
   if (folder.isEmpty())
     return QString();
-  return folder + u'/' + InstanceName(dataDirectory);
+  const QString path = folder + u'/' + InstanceName(dataDirectory);
+  if (desktop::PathToBytes(path).size() >= qsizetype(sizeof(sockaddr_un::sun_path))) {
+    if (problem)
+      *problem = QStringLiteral("the socket's path %1 is too long for a local socket").arg(path);
+    return QString();
+  }
+  return path;
 }
 
 std::optional<QString> UntrustedSocket(const QString &socketPath) {
@@ -464,10 +471,19 @@ void TInstanceServer::Sweep() {
   for (auto it = m_peers.cbegin(); it != m_peers.cend(); ++it)
     if (now - it.value() >= kIdleMs)
       idle.append(it.key());
-  if (!idle.isEmpty())
-    qCDebug(lcApp) << "dropped" << idle.size() << "hand-over connections that sent nothing in time";
-  for (QLocalSocket *peer : idle)
-    Drop(peer);
+  int dropped = 0;
+  for (QLocalSocket *peer : idle) {
+    // A message that came while the event loop was busy for a while is
+    // still taken: only what is not there yet counts as idle.
+    peer->waitForReadyRead(0);
+    Read(peer);
+    if (m_peers.contains(peer)) {
+      Drop(peer);
+      ++dropped;
+    }
+  }
+  if (dropped > 0)
+    qCDebug(lcApp) << "dropped" << dropped << "hand-over connections that sent nothing in time";
   if (!m_path.isEmpty() && !m_server->isListening()) {
     if (!m_relistenWarned)
       qCWarning(lcApp).noquote() << "the hand-over socket was closed (" << m_server->errorString()

@@ -38,6 +38,29 @@ pid=""
 [ "$status" -eq 0 ] || e2e_fail "after SIGTERM the program exited with $status"
 [ -s "$work/vevuredu.dat" ] || e2e_fail "after SIGTERM the settings file was not written"
 
+# A lock that cannot be had at all (something planted under its name): the
+# start says why in its message box and on stderr, and does not run.
+rm -f "$work/orlanview.lock"
+mkfifo "$work/orlanview.lock"
+"$work/orlanview" "$2" >"$work/nolock.log" 2>&1 &
+nolock=$!
+box=""
+for _ in $(seq 100); do
+  box=$(xdotool search --onlyvisible --name '^orlanview$' 2>/dev/null | head -n1 || true)
+  [ -n "$box" ] && break
+  kill -0 "$nolock" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$box" ] || { cat "$work/nolock.log"; e2e_fail "no message box when the lock cannot be had"; }
+xdotool key --window "$box" Return 2>/dev/null || true
+for _ in $(seq 50); do kill -0 "$nolock" 2>/dev/null || break; xdotool key --window "$box" Return 2>/dev/null || true; sleep 0.1; done
+status=0
+wait "$nolock" || status=$?
+[ "$status" -eq 1 ] || { cat "$work/nolock.log"; e2e_fail "without the lock the start exited with $status"; }
+grep -q "orlanview.lock is not a regular file" "$work/nolock.log" ||
+  { cat "$work/nolock.log"; e2e_fail "the start did not say why it cannot lock its files"; }
+rm -f "$work/orlanview.lock"
+
 # Four at once: one takes the data directory's lock, the others hand over.
 starts=()
 end_starts() {

@@ -119,6 +119,26 @@ TEST(RuntimeFolder, ThePrivateRuntimeFolderOrAFolderOfOurOwnClosedToOthers) {
   EXPECT_TRUE(problem.contains(QStringLiteral("not a folder"))) << problem.toStdString();
 }
 
+TEST(RuntimeFolder, TheSocketLivesInTheRuntimeFolderUnlessItsPathIsTooLongForOne) {
+  QTemporaryDir runtime;
+  ASSERT_TRUE(runtime.isValid());
+  const QByteArray old = qgetenv("XDG_RUNTIME_DIR");
+  const QString deep = runtime.path() + u'/' + QString(90, u'd');
+  ASSERT_EQ(::mkdir(QFile::encodeName(deep).constData(), 0700), 0);
+  QString problem;
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+  const QString path = app::InstanceSocketPath(QStringLiteral("/data"), &problem);
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(deep));
+  const QString tooLong = app::InstanceSocketPath(QStringLiteral("/data"), &problem);
+  if (old.isNull())
+    qunsetenv("XDG_RUNTIME_DIR");
+  else
+    qputenv("XDG_RUNTIME_DIR", old);
+  EXPECT_EQ(path, runtime.path() + u'/' + app::InstanceName(QStringLiteral("/data")));
+  EXPECT_TRUE(tooLong.isEmpty()) << tooLong.toStdString();
+  EXPECT_TRUE(problem.contains(QLatin1String("too long"))) << problem.toStdString();
+}
+
 TEST(RuntimeFolder, ASocketIsTrustedOnlyWhenItAndItsFolderAreOurs) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -275,6 +295,22 @@ TEST_F(InstanceTest, IdlePeersAreDroppedAfterASecondAndTheirNumberIsCapped) {
   EXPECT_EQ(OnThread([&] { return app::HandToRunningCopy(path, QStringLiteral("/v/a.flv")); }),
             app::THandOverResult::Delivered);
   EXPECT_EQ(opened, 1);
+
+  // A message that came in time, while the window was busy and did not read
+  // it, is taken, not dropped.
+  const int late = Connect();
+  ASSERT_GE(late, 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.PeerCount() == 1; }, 10000));
+  const QByteArray message = app::EncodeHandOver(QStringLiteral("/v/b.flv"), "/");
+  ASSERT_EQ(::write(late, message.constData(), size_t(message.size())), message.size());
+  now += app::TInstanceServer::kIdleMs;
+  server.Sweep();
+  EXPECT_EQ(opened, 2);
+  char answer[4] = {};
+  pollfd p{late, POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 5000), 1);
+  EXPECT_EQ(::read(late, answer, 3), 3);
+  EXPECT_STREQ(answer, "OK\n");
 }
 
 TEST_F(InstanceTest, AnAcceptThatFailsForLackOfDescriptorsDoesNotEndTheListening) {
