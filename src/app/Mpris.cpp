@@ -1,6 +1,7 @@
 #include "Mpris.h"
 
 #include <AppPaths.h>
+#include <PathBytes.h>
 #include <ShockwaveFlash.h>
 
 #include <QDBusAbstractAdaptor>
@@ -44,16 +45,18 @@ std::optional<TMprisTarget> MprisUriTarget(const QString &Uri) {
     if (url.hasQuery() || !(url.host().isEmpty() || url.host() == QLatin1String("localhost")))
       return std::nullopt;
     // The path itself: toLocalFile() would make "//localhost/..." of a
-    // localhost URI.
-    const QString path = url.path(QUrl::FullyDecoded);
-    if (path.isEmpty() || !QDir::isAbsolutePath(path) || path.contains(QChar(0)))
+    // localhost URI. Its escapes are bytes of the name, which need not be
+    // valid text ("%FF%FE.flv"), so they are decoded to bytes, not to text.
+    const QByteArray bytes =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (bytes.isEmpty() || !bytes.startsWith('/') || bytes.contains('\0'))
       return std::nullopt;
-    return TMprisTarget{QDir::cleanPath(path), true};
+    return TMprisTarget{QDir::cleanPath(desktop::PathFromBytes(bytes)), true};
   }
-  if (scheme == QLatin1String("http")) {
+  if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
     if (url.host().isEmpty())
       return std::nullopt;
-    // The program's own form of a stream: "http://" in lower case first.
+    // The program's own form of a stream: the scheme in lower case first.
     const QString target = url.toString(QUrl::FullyEncoded);
     if (!IsStreamUrl(target))
       return std::nullopt;
@@ -68,9 +71,14 @@ QVariantMap MprisMetadata(const QString &Target, int64_t DurationMs, const QStri
     return m;
   const bool stream = IsStreamUrl(Target);
   m.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(TrackId)));
-  m.insert(QStringLiteral("xesam:title"), stream ? Target : QFileInfo(Target).fileName());
+  // Every program on the bus reads these: a URL goes without its password.
+  const QString shown = desktop::RedactUrl(Target);
+  m.insert(QStringLiteral("xesam:title"), stream ? shown : QFileInfo(Target).fileName());
   m.insert(QStringLiteral("xesam:url"),
-           stream ? Target : QUrl::fromLocalFile(Target).toString(QUrl::FullyEncoded));
+           stream ? shown
+                  : QStringLiteral("file://") +
+                        QString::fromLatin1(
+                            desktop::PathToBytes(Target).toPercentEncoding("/!$&'()*+,;=:@~")));
   if (DurationMs > 0)
     m.insert(QStringLiteral("mpris:length"), qlonglong(DurationMs) * 1000);
   return m;
@@ -98,7 +106,7 @@ public:
   bool CanRaise() const { return bool(FOwner->Host().Raise); }
   bool HasTrackList() const { return false; }
   QStringList SupportedUriSchemes() const {
-    return {QStringLiteral("file"), QStringLiteral("http")};
+    return {QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https")};
   }
   QStringList SupportedMimeTypes() const { return {QStringLiteral("video/x-flv")}; }
 
@@ -218,10 +226,11 @@ public slots:
   void OpenUri(const QString &Uri, const QDBusMessage &Message) {
     const std::optional<TMprisTarget> target = MprisUriTarget(Uri);
     if (!target) {
-      qCDebug(lcMpris).noquote() << "refused to open" << Uri.left(200);
+      qCDebug(lcMpris).noquote() << "refused to open" << desktop::RedactUrl(Uri.left(200));
       Message.setDelayedReply(true);
       FOwner->Bus().send(Message.createErrorReply(
-          QDBusError::InvalidArgs, QStringLiteral("Only file:// and http:// URIs are opened.")));
+          QDBusError::InvalidArgs,
+          QStringLiteral("Only file://, http:// and https:// URIs are opened.")));
       return;
     }
     if (FOwner->Host().Open)

@@ -36,9 +36,10 @@ struct TMprisHost {
 };
 
 // Pure: the program's own form of a URI handed to OpenUri, or nothing when
-// it is refused. Only file:// (a local absolute path, no host but localhost)
-// and http:// (a host) are taken; every other scheme, a relative or empty
-// path, a query on a file and text that is no URI are refused.
+// it is refused. Only file:// (a local absolute path, no host but localhost;
+// its escapes are the name's bytes) and http:// or https:// (a host) are
+// taken; every other scheme, a relative or empty path, a NUL, a query on a
+// file and text that is no URI are refused.
 struct TMprisTarget {
   QString Target;
   bool IsFile = false;

@@ -1,22 +1,23 @@
 #include "OpenFeedback.h"
 
+#include <PathBytes.h>
+#include <StreamUrl.h>
+
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace app {
 
-namespace {
-bool IsUrl(const QString &Target) {
-  return Target.startsWith(QLatin1String("http://"));
-}
-} // namespace
-
 QString DisplayName(const QString &Target) {
-  if (IsUrl(Target))
-    return Target;
+  // A URL's password is the user's secret: not in the title, not in the
+  // failure line, not in the log that copies it.
+  if (desktop::IsStreamUrl(Target))
+    return desktop::RedactUrl(Target);
   const QString name = QFileInfo(Target).fileName();
   return name.isEmpty() ? Target : name;
 }
@@ -26,6 +27,18 @@ QString IdleLine(const QString &Target, TOpenFailure Why, const QString &Detail)
   switch (Why) {
   case TOpenFailure::Missing:
     reason = QStringLiteral("file not found");
+    break;
+  case TOpenFailure::Folder:
+    reason = QStringLiteral("a folder, not a file");
+    break;
+  case TOpenFailure::Pipe:
+    reason = QStringLiteral("a named pipe, not a file");
+    break;
+  case TOpenFailure::Device:
+    reason = QStringLiteral("a device, not a file");
+    break;
+  case TOpenFailure::Socket:
+    reason = QStringLiteral("a socket, not a file");
     break;
   case TOpenFailure::Rejected:
     reason = QStringLiteral("not a Flash Video file");
@@ -46,7 +59,18 @@ QString IdleLine(const QString &Target, TOpenFailure Why, const QString &Detail)
 }
 
 TOpenFailure LocalFailure(const QString &Path) {
-  return QFileInfo(Path).isFile() ? TOpenFailure::Rejected : TOpenFailure::Missing;
+  struct stat st {};
+  if (::stat(desktop::PathToBytes(Path).constData(), &st) != 0)
+    return TOpenFailure::Missing;
+  if (S_ISDIR(st.st_mode))
+    return TOpenFailure::Folder;
+  if (S_ISFIFO(st.st_mode))
+    return TOpenFailure::Pipe;
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+    return TOpenFailure::Device;
+  if (S_ISSOCK(st.st_mode))
+    return TOpenFailure::Socket;
+  return TOpenFailure::Rejected;
 }
 
 QString WindowTitle(const QString &Target, const QString &AppTitle) {

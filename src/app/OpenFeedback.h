@@ -11,6 +11,10 @@ namespace app {
 
 enum class TOpenFailure {
   Missing,     // no such local file
+  Folder,      // the name is a folder's
+  Pipe,        // ... a named pipe's (FIFO)
+  Device,      // ... a character or block device's
+  Socket,      // ... a local socket's
   Rejected,    // the FLV reader does not take it
   Unreadable,  // a stream URL that could not be read
   Undecodable, // a local file the engine could not play
@@ -23,7 +27,9 @@ QString DisplayName(const QString &Target);
 // words, may be empty) follows in brackets.
 QString IdleLine(const QString &Target, TOpenFailure Why, const QString &Detail = QString());
 
-// Why a local file was not taken: it is not there, or the reader said no.
+// Why a local file was not taken: it is not there, it is something other
+// than a file (the name's bytes are looked up, links followed), or the
+// reader said no.
 TOpenFailure LocalFailure(const QString &Path);
 
 // "clip.flv - orlanview"; the application title alone without a target.

@@ -1,11 +1,13 @@
 #include "Resume.h"
 
+#include <StreamUrl.h>
+
 #include <algorithm>
 
 namespace app {
 
 bool TResumeList::IsStream(const QString &Target) {
-  return Target.startsWith(QLatin1String("http://"));
+  return desktop::IsStreamUrl(Target);
 }
 
 bool TResumeList::Resumable(int64_t PositionMs, int64_t DurationMs) {

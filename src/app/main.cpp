@@ -5,16 +5,22 @@
 #include "PathBytes.h"
 #include "QuitSignals.h"
 #include "SingleInstance.h"
+#include "UserDialogs.h"
 #include "Version.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
 #include <cstdio>
 #include <cstring>
+
+namespace {
+// How long a start waits for a copy that holds the files to take its media:
+// that copy may be starting itself on a loaded machine.
+constexpr int kWaitForOwnerMs = 30000;
+} // namespace
 
 int main(int argc, char *argv[]) {
   // Answered before Qt starts, so it works without a display.
@@ -31,18 +37,43 @@ int main(int argc, char *argv[]) {
   app.setApplicationName(QStringLiteral("orlanview"));
   app.setOrganizationName(QStringLiteral("orlanview"));
   QString media = CommandLineMediaPath(arguments);
-  qCDebug(lcApp) << "command-line media:" << media;
+  qCDebug(lcApp) << "command-line media:" << desktop::RedactUrl(media);
 
-  // A second start hands its media to the copy that owns the list files.
-  const QString instance = app::InstanceName(DataDirectory());
-  const QString handed =
-      media.isEmpty() || IsStreamUrl(media) ? media : QDir::current().absoluteFilePath(media);
-  if (app::HandToRunningCopy(instance, handed)) {
+  // One copy owns the files of a data directory: a start that gets its lock
+  // is that copy; any other hands its media over (relative paths are resolved
+  // against its own folder there) and ends, or says why it cannot.
+  const QString dataDirectory = DataDirectory();
+  QString socketProblem;
+  const QString socketPath = app::InstanceSocketPath(dataDirectory, &socketProblem);
+  app::TInstanceLock lock(dataDirectory);
+  const app::TStartOutcome start = app::ClaimOrHandOver(lock, socketPath, media, kWaitForOwnerMs);
+  if (start.Role == app::TStartRole::HandedOver) {
     qCDebug(lcApp) << "handed over to the running copy";
     return 0;
   }
+  if (start.Role == app::TStartRole::Failed) {
+    QString text = start.Problem;
+    if (socketPath.isEmpty() && !socketProblem.isEmpty())
+      text += QStringLiteral(" No hand-over is possible: %1.").arg(socketProblem);
+    std::fprintf(stderr, "orlanview: %s\n", text.toLocal8Bit().constData());
+    desktop::Dialogs().ShowMessage(nullptr, desktop::MessageIcon::Error,
+                                   desktop::ApplicationTitle(), text);
+    return 1;
+  }
+  // Media handed over before the window exists wait for it.
+  TfrmMain *frmMain = nullptr;
+  QStringList early;
   app::TInstanceServer server;
-  server.Listen(instance);
+  server.OnMedia = [&](const QString &m) {
+    if (frmMain)
+      frmMain->OpenHandedOverMedia(m);
+    else
+      early.append(m);
+  };
+  if (socketPath.isEmpty())
+    qCWarning(lcApp).noquote() << "other starts cannot hand over their media:" << socketProblem;
+  else
+    server.Listen(socketPath);
 
   // FFmpeg loads beside the building of the window; only the engine's read
   // thread waits for it. Not before the application object: the platform
@@ -51,9 +82,10 @@ int main(int argc, char *argv[]) {
   // start neither loads FFmpeg nor waits for it to end.
   media::ffmpeg::startLoading();
 
-  auto *frmMain = new TfrmMain(media);
-  server.OnMedia = [frmMain](const QString &m) { frmMain->OpenHandedOverMedia(m); };
+  frmMain = new TfrmMain(media);
   frmMain->show();
+  for (const QString &m : std::as_const(early))
+    frmMain->OpenHandedOverMedia(m);
   app::QuitOnTerminationSignals([] { QCoreApplication::quit(); });
   const int rc = app.exec();
   server.OnMedia = nullptr;

@@ -46,8 +46,8 @@ TSaveFavorite SaveFavoritesMenu(QMenu *MenuPop4, const QString &FileName, const 
 // separator and one item per entry follow the form's items.
 void LoadFavoritesMenu(QMenu *MenuPop4, const QString &FileName, const TListMenuClicks &Clicks);
 
-// Opens the favorite item Sender: its path or URL, as a stream when it
-// begins with "http://" (lower case), as a local file otherwise. Nothing
+// Opens the favorite item Sender: its path or URL, as a stream when
+// desktop::IsStreamUrl says it is one, as a local file otherwise. Nothing
 // changes in the lists. An action not made by AddListMenuItem opens nothing.
 void FavoriteClickExecute(QObject *Sender, const TOpenMedia &OpenMedia);
 

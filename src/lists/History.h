@@ -72,7 +72,7 @@ void RecordListEntry(QMenu *MenuPop1, const QString &FileName, const QString &Pa
 
 // Opens the entry of the history item Sender (for an item made by
 // AddListMenuItem outside the history, its stored caption): as a stream when
-// it begins with "http://" (lower case), as a local file otherwise. The
+// desktop::IsStreamUrl says it is one, as a local file otherwise. The
 // history does not change. An action not made by AddListMenuItem opens nothing.
 void HistoryClickExecute(QObject *Sender, const TOpenMedia &OpenMedia);
 

@@ -151,7 +151,7 @@ std::optional<QByteArray> ReadListFile(const QString &FileName) {
   return data;
 }
 
-void WriteListFile(const QString &FileName, const QByteArray &Data) {
+void WriteListFile(const QString &FileName, const QByteArray &Data, bool Private) {
   const QByteArray path = desktop::PathToBytes(FileName);
   const auto fail = [&](const QString &Step, int Error) {
     throw EListFileError(FileName,
@@ -165,15 +165,17 @@ void WriteListFile(const QString &FileName, const QByteArray &Data) {
   for (int attempt = 0; rawFd < 0; ++attempt) {
     temp = path + QByteArrayLiteral(".tmp-") + QByteArray::number(qint64(::getpid())) + '-' +
            QByteArray::number(attempt);
-    rawFd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    rawFd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                   Private ? 0600 : 0666);
     if (rawFd < 0 && (errno != EEXIST || attempt >= 100))
       fail(QString(), errno);
   }
   TFd fd(rawFd);
-  // A rewrite keeps the permissions the user gave the old file.
+  // A rewrite keeps the permissions the user gave the old file; one that
+  // holds a secret is for the user's eyes only, whatever the old file allowed.
   struct stat old {};
   if (::stat(path.constData(), &old) == 0 && S_ISREG(old.st_mode))
-    ::fchmod(fd.get(), old.st_mode & 07777);
+    ::fchmod(fd.get(), Private ? old.st_mode & 0600 : old.st_mode & 07777);
   const auto failAndClean = [&](const QString &Step, int Error) {
     if (fd.get() >= 0)
       fd.Close();

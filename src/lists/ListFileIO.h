@@ -24,8 +24,9 @@ std::optional<QByteArray> ReadListFile(const QString &FileName);
 // Replaces the file with Data: written to a new file in the same directory,
 // flushed to the disk, then renamed over the old one, so a crash or a power
 // cut leaves the old or the new list whole and a failed write leaves the old
-// one. Throws EListFileError when any step before the rename fails.
-void WriteListFile(const QString &FileName, const QByteArray &Data);
+// one. Throws EListFileError when any step before the rename fails. A
+// Private file (one holding a password) is readable by its owner only.
+void WriteListFile(const QString &FileName, const QByteArray &Data, bool Private = false);
 
 // Deletes the file when it exists; throws EListFileError when it can't.
 void RemoveListFile(const QString &FileName);

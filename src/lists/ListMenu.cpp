@@ -1,5 +1,7 @@
 #include "ListMenu.h"
 
+#include <StreamUrl.h>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
@@ -35,9 +37,11 @@ QAction *AddListMenuItem(int Index, QMenu *Parent, const QString &Path, const QS
   if (!favorite && Path == u"-") {
     item->setSeparator(true);
   } else {
-    item->setText(MenuText(caption));
+    // What the menu shows leaves a URL's password out; the caption kept
+    // above is what the click opens, password and all.
+    item->setText(MenuText(favorite ? caption : desktop::RedactUrl(caption)));
     if (favorite)
-      item->setStatusTip(Path);
+      item->setStatusTip(desktop::RedactUrl(Path));
   }
   const TMenuClick click = favorite ? Clicks.FavoriteClick : Clicks.HistoryClick;
   if (click)

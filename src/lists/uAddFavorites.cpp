@@ -58,8 +58,9 @@ std::optional<QString> TfrmAddFavorites::Execute(const ov::TSkinDialog &Skin, QW
 }
 
 QString TfrmAddFavorites::ProposedName(const QString &Media) {
+  // The name is shown in the menu: a URL's password stays out of it.
   if (IsStreamUrl(Media))
-    return Media;
+    return desktop::RedactUrl(Media);
   return Media.mid(Media.lastIndexOf(u'/') + 1);
 }
 

@@ -2,6 +2,8 @@
 
 #include "ListFileIO.h"
 
+#include <StreamUrl.h>
+
 #include <QSet>
 
 #include <limits>
@@ -53,7 +55,12 @@ void tXMLInfoMgr::DeleteProfile(int Index) {
 }
 
 void tXMLInfoMgr::Save() {
-  lists::WriteListFile(FFileName, FRoot->XML());
+  // A URL with a password must open again, so the list keeps it whole, and
+  // is then no one else's to read.
+  bool secret = false;
+  for (int i = 0, n = FRoot->Count(); i < n && !secret; ++i)
+    secret = desktop::UrlHasPassword(FRoot->Profile(i)->Filename());
+  lists::WriteListFile(FFileName, FRoot->XML(), secret);
 }
 
 void ReplaceListFile(const QString &FileName, const std::vector<lists::TListEntry> &Rows,

@@ -45,6 +45,14 @@ void RegisterFileType(const QString &Ext, const QString &FileTypeId, const QStri
                        "desktop entry.")
             .arg(ExePath)
             .toStdString());
+  // "%%" is the format's own escape for a percent sign, but launchers read
+  // such an Exec line as a broken field code and refuse the whole entry.
+  if (ExePath.contains(u'%'))
+    throw std::runtime_error(
+        QStringLiteral("The program's path \"%1\" holds a \"%\", which desktop launchers do not "
+                       "accept in a desktop entry.")
+            .arg(ExePath)
+            .toStdString());
   const QStringList mimeTypes = MimeTypesOf(Ext);
   const QString id = DesktopId(FileTypeId);
   qCDebug(lcShell) << "associating" << mimeTypes << "with" << id << "for" << ExePath;

@@ -1,10 +1,14 @@
 #include "Mpris.h"
 
+#include "PathBytes.h"
+
 #include <QDBusObjectPath>
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -18,7 +22,7 @@ struct UriCase {
 
 class MprisUri : public ::testing::TestWithParam<UriCase> {};
 
-TEST_P(MprisUri, TakesOnlyLocalFilesAndHttpInTheProgramsForm) {
+TEST_P(MprisUri, TakesOnlyLocalFilesAndStreamsInTheProgramsForm) {
   const UriCase &c = GetParam();
   const std::optional<app::TMprisTarget> t = app::MprisUriTarget(QString::fromUtf8(c.uri));
   ASSERT_EQ(t.has_value(), c.taken) << c.uri;
@@ -45,7 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
         UriCase{"FileNul", "file:///tmp/x%00.flv", false, "", false},
         UriCase{"FileNoPath", "file://", false, "", false},
         UriCase{"HttpNoHost", "http:///x.flv", false, "", false},
-        UriCase{"Https", "https://example.com/a.flv", false, "", false},
+        UriCase{"Https", "https://example.com/a.flv", true, "https://example.com/a.flv", false},
+        UriCase{"HttpsUpperScheme", "HTTPS://example.com/a.flv", true, "https://example.com/a.flv",
+                false},
+        UriCase{"HttpsNoHost", "https:///x.flv", false, "", false},
         UriCase{"Ftp", "ftp://example.com/a.flv", false, "", false},
         UriCase{"Smb", "smb://server/a.flv", false, "", false},
         UriCase{"Concat", "concat:/a.flv|/b.flv", false, "", false},
@@ -53,6 +60,20 @@ INSTANTIATE_TEST_SUITE_P(
         UriCase{"Relative", "x.flv", false, "", false}, UriCase{"Empty", "", false, "", false},
         UriCase{"NotAUri", "http://exa mple.com/", false, "", false}),
     [](const auto &row) { return std::string(row.param.name); });
+
+TEST(MprisUri, NamesThatAreNotValidTextKeepTheirBytes) {
+  for (const auto &[uri, bytes] : std::vector<std::pair<QString, QByteArray>>{
+           {"file:///v/%FF%FE.flv", "/v/\xff\xfe.flv"},
+           {"file:///v/caf%E9%20x.flv", "/v/caf\xe9 x.flv"},
+           {"file:///v/%E4%BD%A0.flv", "/v/\xe4\xbd\xa0.flv"},
+       }) {
+    const std::optional<app::TMprisTarget> t = app::MprisUriTarget(uri);
+    ASSERT_TRUE(t) << uri.toStdString();
+    EXPECT_EQ(desktop::PathToBytes(t->Target), bytes) << uri.toStdString();
+    // And the name goes back on the bus as the same URI.
+    EXPECT_EQ(app::MprisMetadata(t->Target, 0, "/x").value("xesam:url").toString(), uri);
+  }
+}
 
 TEST(MprisUri, RefusesAbsurdLengths) {
   EXPECT_FALSE(app::MprisUriTarget("file:///" + QString(9000, 'a')).has_value());
@@ -70,6 +91,12 @@ TEST(MprisMetadata, NamesTheTrackItsLengthInMicrosecondsAndItsUrl) {
   EXPECT_EQ(stream.value("xesam:title").toString(), "http://h/live");
   EXPECT_EQ(stream.value("xesam:url").toString(), "http://h/live");
   EXPECT_FALSE(stream.contains("mpris:length"));
+
+  // Every program on the bus can read the metadata: no password in it.
+  const QVariantMap secret =
+      app::MprisMetadata("https://user:secret@h/live", 0, "/org/orlanview/track/5");
+  EXPECT_EQ(secret.value("xesam:title").toString(), "https://user@h/live");
+  EXPECT_EQ(secret.value("xesam:url").toString(), "https://user@h/live");
 
   EXPECT_TRUE(app::MprisMetadata(QString(), 5000, "/x").isEmpty()) << "idle: no track";
 }

@@ -4,8 +4,14 @@
 #include "UserDialogs.h"
 #include "uIListControl.h"
 
+#include "PathBytes.h"
+
 #include <QDir>
 #include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -55,19 +61,53 @@ TEST(OpenFeedback, WindowTitleNamesTheFileOrTheUrl) {
   // Only the lower-case prefix at the first character is a URL.
   EXPECT_EQ(app::WindowTitle("HTTP://h/b.flv", "orlanview"), "b.flv - orlanview");
   EXPECT_EQ(app::WindowTitle(QString(), "orlanview"), "orlanview");
+  EXPECT_EQ(app::WindowTitle("https://h/b.flv", "orlanview"), "https://h/b.flv - orlanview");
 }
 
-TEST(OpenFeedback, LocalFailureTellsMissingFromRejected) {
+TEST(OpenFeedback, APasswordInAUrlIsNeverShown) {
+  const QString url = QStringLiteral("https://user:secret@h/b.flv");
+  EXPECT_EQ(app::WindowTitle(url, "orlanview"), "https://user@h/b.flv - orlanview");
+  EXPECT_EQ(app::IdleLine(url, TOpenFailure::Unreadable, "Access to the stream was refused."),
+            "https://user@h/b.flv: the stream cannot be read (Access to the stream was refused.)");
+  EXPECT_EQ(app::DisplayName(QStringLiteral("/v/user:secret@h/b.flv")), "b.flv");
+}
+
+TEST(OpenFeedback, LocalFailureSaysWhatTheNameIs) {
   QTemporaryDir dir;
-  const QString there = dir.filePath("x.flv");
-  QFile f(there);
+  const QByteArray base = QFile::encodeName(dir.path());
+  const auto path = [&](const QByteArray &name) {
+    return desktop::PathFromBytes(base + '/' + name);
+  };
+  QFile f(dir.filePath("x.flv"));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.close();
-  EXPECT_EQ(app::LocalFailure(there), TOpenFailure::Rejected);
-  EXPECT_EQ(app::LocalFailure(dir.filePath("none.flv")), TOpenFailure::Missing);
-  // A folder of that name is no file either.
+  // A name that is not valid text, there as a file.
+  const QByteArray odd = "\xff\xfe.flv";
+  const int fd = ::open((base + '/' + odd).constData(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
   ASSERT_TRUE(QDir(dir.path()).mkdir("d.flv"));
-  EXPECT_EQ(app::LocalFailure(dir.filePath("d.flv")), TOpenFailure::Missing);
+  ASSERT_EQ(::mkfifo((base + "/p.flv").constData(), 0600), 0);
+  ASSERT_EQ(::symlink((base + "/p.flv").constData(), (base + "/l.flv").constData()), 0);
+  struct Row {
+    QString target;
+    TOpenFailure why;
+    const char *line;
+  };
+  for (const Row &r : {
+           Row{path("x.flv"), TOpenFailure::Rejected, "x.flv: not a Flash Video file"},
+           Row{path(odd), TOpenFailure::Rejected, nullptr},
+           Row{path("none.flv"), TOpenFailure::Missing, "none.flv: file not found"},
+           Row{path("d.flv"), TOpenFailure::Folder, "d.flv: a folder, not a file"},
+           Row{path("p.flv"), TOpenFailure::Pipe, "p.flv: a named pipe, not a file"},
+           Row{path("l.flv"), TOpenFailure::Pipe, "l.flv: a named pipe, not a file"},
+           Row{QStringLiteral("/dev/null"), TOpenFailure::Device, "null: a device, not a file"},
+       }) {
+    EXPECT_EQ(app::LocalFailure(r.target), r.why) << r.target.toStdString();
+    if (r.line) {
+      EXPECT_EQ(app::IdleLine(r.target, app::LocalFailure(r.target)), QString::fromUtf8(r.line));
+    }
+  }
 }
 
 TEST(OpenFeedback, IdlePictureGrowsALineUnderTheLogoAndCutsALongOne) {

@@ -2,6 +2,8 @@
 #include "ListFileTestUtil.h"
 #include "uXMLInfoMgr.h"
 
+#include <StreamUrl.h>
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -85,7 +87,8 @@ protected:
     EXPECT_EQ(items[items.size() - 1], actExit);
     for (qsizetype i = lists::kFirstHistoryItem; i < items.size() - 2; ++i) {
       const QString caption = lists::ListItemCaption(items[i]);
-      EXPECT_EQ(items[i]->text(), QString(caption).replace("&", "&&")) << caption.toStdString();
+      EXPECT_EQ(items[i]->text(), desktop::RedactUrl(caption).replace("&", "&&"))
+          << caption.toStdString();
       EXPECT_EQ(lists::ListItemHint(items[i]), QString());
       EXPECT_EQ(items[i]->parent(), MenuPop1.get());
       captions << caption;
@@ -257,7 +260,7 @@ TEST_F(HistoryMenu, ClickOpensTheStoredCaption) {
       {QStringLiteral("http://example.org/a&b.flv"), false},
       {QStringLiteral("HTTP://example.org/a.flv"), true},
       {QStringLiteral("Http://example.org/a.flv"), true},
-      {QStringLiteral("https://example.org/a.flv"), true},
+      {QStringLiteral("https://example.org/a.flv"), false},
       {QStringLiteral(" http://example.org/a.flv"), true},
       {QString::fromUtf8("/home/用户/视频.flv"), true},
   };
@@ -278,6 +281,31 @@ TEST_F(HistoryMenu, ClickOpensTheStoredCaption) {
   // A window action handed to the handler by mistake opens nothing.
   Clicks.HistoryClick(actOpenFile);
   EXPECT_EQ(Opens.size(), expected.size());
+}
+
+TEST_F(HistoryMenu, APasswordIsKeptToOpenWithButNeverShownAndTheFileIsPrivate) {
+  const auto mode = [&] {
+    QFile::Permissions p = QFileInfo(HistoryFile).permissions();
+    return p & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
+  };
+  Open(P("a.flv"));
+  ASSERT_TRUE(QFile::setPermissions(HistoryFile, QFile::ReadOwner | QFile::WriteOwner |
+                                                     QFile::ReadGroup | QFile::ReadOther));
+  const QString secret = QStringLiteral("https://user:s3cr%3At@example.org/live.flv");
+  Open(secret);
+  // The newest item comes after the older one.
+  const int at = lists::kFirstHistoryItem + 1;
+  EXPECT_EQ(MenuPop1->actions().at(at)->text(),
+            QStringLiteral("https://user@example.org/live.flv"));
+  ClickItem(at);
+  EXPECT_EQ(Opens, (std::vector<Opened>{{secret, false}}));
+  EXPECT_TRUE(ReadBytes(HistoryFile).contains("s3cr%3At")) << "the list must open it again";
+  EXPECT_EQ(mode(), QFile::Permissions()) << "others could read the password";
+  // After a restart the same.
+  Restart();
+  EXPECT_EQ(MenuPop1->actions().at(at)->text(),
+            QStringLiteral("https://user@example.org/live.flv"));
+  EXPECT_EQ(HistoryItems().value(1), secret);
 }
 
 TEST_F(HistoryMenu, ClearHistoryKeepsTheFixedItems) {

@@ -46,6 +46,8 @@ TEST_F(AddFavoritesDialog, ProposesTheWholeUrlOrTheFileName) {
       {"http://h/live/a b.flv?x=1&y=2", "http://h/live/a b.flv?x=1&y=2"},
       {"/films/sub dir/My Clip.v2.flv", "My Clip.v2.flv"},
       {"HTTP://h/upper.flv", "upper.flv"},
+      {"https://h/live/b.flv", "https://h/live/b.flv"},
+      {"https://me:s3cret@h/live/b.flv", "https://me@h/live/b.flv"},
       {"clip.flv", "clip.flv"},
       {desktop::PathFromBytes("/films/caf\xE9.flv"), desktop::PathFromBytes("caf\xE9.flv")},
   };

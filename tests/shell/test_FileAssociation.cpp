@@ -285,12 +285,28 @@ TEST_F(Association, AReadOnlyDirectoryGivesTheErrorAndNoFlippedMark) {
   EXPECT_TRUE(shell::IsAssociated(m_exe));
 }
 
-TEST_F(Association, AProgramPathThatIsNotTextIsRefused) {
-  const QString bad = m_tmp.path() + QStringLiteral("/bin/") + QChar(char16_t(0xDCE9)) +
-                      QStringLiteral("/orlanview");
-  EXPECT_THROW(shell::SetAssociation(true, bad), std::runtime_error);
-  EXPECT_FALSE(QFile::exists(MimeApps()));
-  EXPECT_FALSE(QFile::exists(EntryPath()));
+TEST_F(Association, AProgramPathThatNoEntryCanNameIsRefusedWithTheReason) {
+  struct Row {
+    QString path;
+    const char *reason;
+  };
+  const Row rows[] = {
+      {m_tmp.path() + QStringLiteral("/bin/") + QChar(char16_t(0xDCE9)) +
+           QStringLiteral("/orlanview"),
+       "not valid text"},
+      {m_tmp.path() + QStringLiteral("/100%/orlanview"), "holds a \"%\""},
+      {m_tmp.path() + QStringLiteral("/bin/orlan%20view"), "holds a \"%\""},
+  };
+  for (const Row &r : rows) {
+    try {
+      shell::SetAssociation(true, r.path);
+      ADD_FAILURE() << "taken: " << r.path.toStdString();
+    } catch (const std::runtime_error &e) {
+      EXPECT_TRUE(std::string(e.what()).find(r.reason) != std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(QFile::exists(MimeApps())) << r.path.toStdString();
+    EXPECT_FALSE(QFile::exists(EntryPath())) << r.path.toStdString();
+  }
 }
 
 TEST_F(Association, XdgMimeNamesOurEntryAsTheDefault) {

@@ -37,7 +37,3 @@ QString DataDirectory() {
 QString DataFilePath(const QString &fileName) {
   return DataDirectory() + u'/' + fileName;
 }
-
-bool IsStreamUrl(const QString &Target) {
-  return Target.startsWith(QLatin1String("http://"));
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StreamUrl.h"
+
 #include <QString>
 
 // The directory the settings and list files live in: the executable's own,
@@ -10,9 +12,8 @@ QString DataDirectory();
 QString ExecutableDirectory();
 // Points DataDirectory() somewhere else (tests); an empty path undoes it.
 void SetDataDirectory(const QString &dir);
-// A target is a stream URL exactly when it begins with "http://" in lower
-// case at its very first character; everything else is a local file.
-bool IsStreamUrl(const QString &Target);
+// The stream rule is desktop::IsStreamUrl; the callers of old name it bare.
+using desktop::IsStreamUrl;
 
 // DataDirectory() followed by the bare file name.
 QString DataFilePath(const QString &fileName);

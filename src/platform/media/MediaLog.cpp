@@ -1,5 +1,9 @@
 #include "MediaLog.h"
 
+#include "TlsOptions.h"
+
+#include <StreamUrl.h>
+
 extern "C" {
 #include <libavutil/error.h>
 #include <libavutil/log.h>
@@ -52,6 +56,7 @@ thread_local int t_printPrefix = 1;
 void ffmpegLog(void *avcl, int avLevel, const char *fmt, va_list args) {
   if (avLevel > av_log_get_level())
     return;
+  noteFfmpegLogLine(avLevel, fmt);
   const Level level = levelOf(avLevel);
   if (!enabled(level))
     return;
@@ -61,7 +66,8 @@ void ffmpegLog(void *avcl, int avLevel, const char *fmt, va_list args) {
   if (!t_pending.endsWith('\n'))
     return;
   t_pending.chop(1);
-  const QString text = QString::fromUtf8(t_pending);
+  // FFmpeg names the URLs it opens, user information and all.
+  const QString text = desktop::RedactUrlsIn(QString::fromUtf8(t_pending));
   t_pending.clear();
   switch (level) {
   case Level::Critical:

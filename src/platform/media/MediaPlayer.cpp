@@ -125,7 +125,7 @@ void MediaPlayer::open(const QString &target, const OpenOptions &options) {
   s->owner = this;
   d->session = s;
   d->lastPositionMs = -1;
-  qCDebug(lcMedia).noquote() << "opening" << target;
+  qCDebug(lcMedia).noquote() << "opening" << desktop::RedactUrl(target);
   d->signalState(this, PlayState::Opening);
   s->readThread = std::thread([s] {
     nameThread("ov-read");

@@ -5,6 +5,9 @@
 #include "FfmpegLibs.h"
 #include "MediaLog.h"
 #include "Session.h"
+#include "TlsOptions.h"
+
+#include <StreamUrl.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -84,8 +87,8 @@ int Session::interruptCallback(void *opaque) {
     return 1;
   if (self->opening.load() && self->clock->now() > self->openDeadline) {
     if (!self->openTimedOut.exchange(true))
-      qCWarning(lcMedia).noquote()
-          << "open of" << self->target << "timed out after" << self->options.openTimeoutSec << "s";
+      qCWarning(lcMedia).noquote() << "open of" << desktop::RedactUrl(self->target)
+                                   << "timed out after" << self->options.openTimeoutSec << "s";
     return 1;
   }
   return 0;
@@ -93,7 +96,10 @@ int Session::interruptCallback(void *opaque) {
 
 QString Session::openFailureText(int err) const {
   if (!openTimedOut)
-    qCWarning(lcMedia).noquote() << "open of" << target << "failed:" << ffmpegError(err);
+    qCWarning(lcMedia).noquote() << "open of" << desktop::RedactUrl(target)
+                                 << "failed:" << ffmpegError(err);
+  if (!openTimedOut && isStream && certificateRefused())
+    return QStringLiteral("The server's certificate could not be verified.");
   return openTimedOut ? QStringLiteral("The server did not answer.") : openErrorText(err, isStream);
 }
 
@@ -216,9 +222,12 @@ bool Session::openMedia(MediaInfo &mi) {
     return false;
   // A local name always goes to the file protocol, so a name that looks like
   // a protocol ("concat:", "pipe:") stays a file name; a stream may only use
-  // plain HTTP. FFmpeg takes the name as the bytes the file system holds.
+  // HTTP and HTTPS, whose server must show a certificate we trust. FFmpeg
+  // takes the name as the bytes the file system holds.
   AVDictionary *opts = nullptr;
-  av_dict_set(&opts, "protocol_whitelist", isStream ? "http,tcp" : "file", 0);
+  av_dict_set(&opts, "protocol_whitelist", isStream ? kStreamProtocols : "file", 0);
+  if (isStream)
+    setTlsOptions(&opts);
   const QByteArray url = isStream ? target.toUtf8() : QByteArray("file:") + pathBytes;
   openDeadline = clock->now() + options.openTimeoutSec;
   const AVIOInterruptCB interrupt{&Session::interruptCallback, this};
@@ -270,9 +279,9 @@ bool Session::startThreads(const MediaInfo &mi) {
   buffering = isStream && options.bufferTimeSec > 0.0;
   threadsStarted = true;
   live = kReadThread | kPresenterThread;
-  qCDebug(lcMedia).noquote() << "opened" << target << "duration" << mi.durationMs << "ms video"
-                             << mi.videoSize << "audio" << mi.hasAudio << "sound device"
-                             << (output != nullptr);
+  qCDebug(lcMedia).noquote() << "opened" << desktop::RedactUrl(target) << "duration"
+                             << mi.durationMs << "ms video" << mi.videoSize << "audio"
+                             << mi.hasAudio << "sound device" << (output != nullptr);
   auto self = shared_from_this();
   for (StreamSide *side : {&video, &audio}) {
     if (!side->active())

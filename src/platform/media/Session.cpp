@@ -2,6 +2,8 @@
 
 #include "MediaLog.h"
 
+#include <StreamUrl.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libswresample/swresample.h>
@@ -98,7 +100,7 @@ void Session::postFrame() {
 }
 
 void Session::fail(const QString &message) {
-  qCWarning(lcMedia).noquote() << "cannot play" << target << ":" << message;
+  qCWarning(lcMedia).noquote() << "cannot play" << desktop::RedactUrl(target) << ":" << message;
   run = Run::Failed;
   post([message](MediaPlayer *o) { emit o->failed(message); });
   updateState();

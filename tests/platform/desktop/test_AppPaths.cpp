@@ -4,16 +4,6 @@
 
 namespace {
 
-TEST(IsStreamUrl, LowerCasePrefixAtTheFirstCharacterOnly) {
-  EXPECT_TRUE(IsStreamUrl("http://host/a.flv"));
-  EXPECT_TRUE(IsStreamUrl("http://"));
-  EXPECT_FALSE(IsStreamUrl("HTTP://host/a.flv"));
-  EXPECT_FALSE(IsStreamUrl(" http://host/a.flv"));
-  EXPECT_FALSE(IsStreamUrl("https://host/a.flv"));
-  EXPECT_FALSE(IsStreamUrl("/v/http://a.flv"));
-  EXPECT_FALSE(IsStreamUrl(""));
-}
-
 TEST(DataDirectory, CanBePointedElsewhereAndBack) {
   const QString usual = DataDirectory();
   SetDataDirectory(QStringLiteral("/tmp/elsewhere"));

@@ -109,4 +109,26 @@ TEST(MediaLog, AFailedOpenIsLoggedUnderOvMedia) {
   EXPECT_TRUE(log.has(QtWarningMsg, QStringLiteral("ov.media"), QStringLiteral("File not found.")));
 }
 
+TEST(MediaLog, NoLineHoldsAUrlsPassword) {
+  LogCapture log;
+  // Every line, FFmpeg's own included, as when the user asks for them all.
+  QLoggingCategory::setFilterRules(QStringLiteral("ov.media.debug=true\nov.media.info=true"));
+  {
+    mediatest::Harness h;
+    ASSERT_TRUE(media::ffmpeg::waitUntilLoaded().isEmpty());
+    const int oldLevel = av_log_get_level();
+    av_log_set_level(AV_LOG_DEBUG);
+    // Nothing listens on port 1: the open fails after FFmpeg named the URL.
+    h.player.open(QStringLiteral("http://user:s3cret@127.0.0.1:1/clip.flv"));
+    const bool failed = h.waitUntil([&] { return h.failed.count() > 0; });
+    av_log_set_level(oldLevel);
+    ASSERT_TRUE(failed);
+  }
+  QLoggingCategory::setFilterRules(QString());
+  EXPECT_TRUE(log.has(QtWarningMsg, QStringLiteral("ov.media"),
+                      QStringLiteral("http://user@127.0.0.1:1/clip.flv")));
+  for (const Logged &l : log.lines())
+    EXPECT_FALSE(l.text.contains(QLatin1String("s3cret"))) << l.text.toStdString();
+}
+
 } // namespace
