@@ -2,11 +2,13 @@
 
 #include "About.h"
 #include "AppPaths.h"
+#include "AtomicFile.h"
 #include "FLVLib.h"
 #include "Favorites.h"
 #include "FileAssociation.h"
 #include "FlvInfo.h"
 #include "History.h"
+#include "ListFileIO.h"
 #include "Mpris.h"
 #include "OpenUrl.h"
 #include "PathBytes.h"
@@ -172,6 +174,7 @@ void TfrmMain::StartMpris() {
 TfrmMain::~TfrmMain() {
   if (!FDestroyed)
     SFormDistoryExecute(this);
+  lists::SetListNotice({});
 }
 
 void TfrmMain::BindHandlers() {
@@ -339,7 +342,20 @@ void TfrmMain::SFormCreateExecute(QObject *) {
   FMoviePath = ExecutableDirectory() + QStringLiteral("ControlBar.swf");
   FFLVItem = std::make_unique<TFLVItem>();
   FPlayParam = std::make_unique<TPlayParam>();
-  FPrefs = app::ReadPreferences(PreferencesFile());
+  // What a list file's trouble leaves to say once (a file kept aside, a
+  // read-only one kept as it is) is said in a message box.
+  lists::SetListNotice([this](const QString &Text) { SayNotice(Text); });
+  // Temporaries that a killed earlier run left beside the files this one owns.
+  desktop::RemoveStaleTemporaries(
+      DataDirectory(),
+      {QString::fromLatin1(lists::kHistoryFileName), QString::fromLatin1(lists::kFavoritesFileName),
+       QString::fromLatin1(lists::kPlayListFileName), QString::fromLatin1(kSettingsFileName),
+       QString::fromLatin1(app::kPreferencesFileName)});
+  shell::RemoveStaleTemporaries();
+  QString prefsNotice;
+  FPrefs = app::ReadPreferences(PreferencesFile(), &prefsNotice);
+  if (!prefsNotice.isEmpty())
+    SayNotice(prefsNotice);
   flashPlayer->setSoundLevel(FPrefs.Volume, FPrefs.Muted);
   desktop::SetDialogFolder(FPrefs.LastFolder);
   CreationStep([this] {
@@ -373,7 +389,9 @@ void TfrmMain::SFormDistoryExecute(QObject *) {
   FPrefs.Volume = flashPlayer->volume();
   FPrefs.Muted = flashPlayer->muted();
   FPrefs.LastFolder = desktop::DialogFolder();
-  app::WritePreferences(PreferencesFile(), FPrefs);
+  if (const desktop::TReplaceResult saved = app::WritePreferences(PreferencesFile(), FPrefs);
+      !saved)
+    SayNotice(saved.Message(PreferencesFile()));
   // A settings file that cannot be written is reported and ends shutdown here.
   bool saved = false;
   desktop::RunGuarded([&] {
@@ -384,6 +402,11 @@ void TfrmMain::SFormDistoryExecute(QObject *) {
     return;
   desktop::RunGuarded([&] { SavePlayList(); });
   FFLVItem.reset();
+}
+
+void TfrmMain::SayNotice(const QString &Text) {
+  desktop::Dialogs().ShowMessage(this, desktop::MessageIcon::Warning, desktop::ApplicationTitle(),
+                                 Text);
 }
 
 void TfrmMain::ConfigLoadExecute(QObject *) {
@@ -689,6 +712,7 @@ void TfrmMain::AddFilesToPlayList(const QStringList &Paths) {
   entries.reserve(size_t(Paths.size()));
   for (const QString &p : Paths)
     entries.push_back({p, lists::PlayListTitle(p)});
+  lists::SetUnloadedListAside(PlayListFile(), FPlayListUnreadable);
   const auto added = lists::AddToPlayListFile(PlayListFile(), entries);
   std::vector<lists::TPlayListEntry> rows;
   for (size_t i = 0; i < entries.size(); ++i)
@@ -779,7 +803,7 @@ void TfrmMain::LoadPlayList() {
 void TfrmMain::SavePlayList() {
   if (!FPlayListChanged)
     return;
-  if (FPlayListUnreadable) {
+  if (!lists::SetUnloadedListAside(PlayListFile(), FPlayListUnreadable)) {
     qCWarning(lcApp) << "the playlist file could not be read at start; it is left as it is";
     return;
   }
@@ -861,7 +885,7 @@ void TfrmMain::LoadHistoryMenu() {
 }
 
 void TfrmMain::RecordListEntry(const QString &FileName, const QString &Path) {
-  if (FHistoryUnreadable) {
+  if (!lists::SetUnloadedListAside(FileName, FHistoryUnreadable)) {
     qCWarning(lcApp) << "the history file could not be read at start; nothing is recorded";
     return;
   }
@@ -874,7 +898,10 @@ void TfrmMain::HistoryClickExecute(QObject *Sender) {
 }
 
 void TfrmMain::actClearHistoryExecute(QObject *) {
+  // A history that failed to load is kept aside, not deleted.
+  lists::SetUnloadedListAside(HistoryFile(), FHistoryUnreadable);
   lists::actClearHistoryExecute(MenuPop1, HistoryFile());
+  FHistoryUnreadable = false;
 }
 
 // ---- The desktop ---------------------------------------------------------------

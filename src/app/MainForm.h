@@ -217,6 +217,9 @@ private:
   // the automatic advance runs.
   void OpenFailed(const QString &Target, app::TOpenFailure Why, const QString &Detail = {});
   void ShowIdleLine(const QString &Line);
+  // Says once what a file of ours could not do (a save that failed, a file
+  // kept aside): a message box over the window.
+  void SayNotice(const QString &Text);
   // The engine could not play what was loaded.
   void MediaFailed(const QString &Message);
   void AdvanceToNext();

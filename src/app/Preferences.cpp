@@ -1,11 +1,11 @@
 #include "Preferences.h"
 
-#include <QFile>
+#include "AtomicFile.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -19,19 +19,45 @@ constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
 constexpr int kMaxPathChars = 4096;
 } // namespace
 
-TPreferences ReadPreferences(const QString &Path) {
+TPreferences ReadPreferences(const QString &Path, QString *Notice) {
   TPreferences p;
-  QFile f(Path);
-  if (!f.exists())
+  const desktop::TReadResult r = desktop::ReadRegularFile(Path, kMaxFileBytes);
+  if (r.Status == desktop::TReadResult::TStatus::Missing)
     return p;
-  if (f.size() > kMaxFileBytes || !f.open(QIODevice::ReadOnly)) {
-    qCWarning(lcApp) << "the preferences file cannot be read; the defaults hold:" << Path;
+  // A file that is there but holds no preferences of ours (cut, garbage, far
+  // too large) would be overwritten by the defaults at exit: it is kept aside
+  // for the user instead. Anything but a regular file is no such file and is
+  // left where it is (the save at exit refuses it).
+  bool damaged = r.TooLarge;
+  QString cause = r.Cause;
+  QJsonDocument doc;
+  if (r.Ok()) {
+    QJsonParseError error;
+    doc = QJsonDocument::fromJson(r.Data, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+      damaged = true;
+      cause = error.error != QJsonParseError::NoError ? error.errorString()
+                                                      : QStringLiteral("it holds no settings");
+    }
+  }
+  if (damaged) {
+    QString moveCause;
+    const std::optional<QString> aside = desktop::SetFileAside(Path, &moveCause);
+    const QString text =
+        aside ? QStringLiteral("The preferences file \"%1\" is damaged (%2); it is kept as \"%3\" "
+                               "and the defaults are used.")
+                    .arg(Path, cause, *aside)
+              : QStringLiteral("The preferences file \"%1\" is damaged (%2) and could not be kept "
+                               "aside (%3); the defaults are used.")
+                    .arg(Path, cause, moveCause);
+    qCWarning(lcApp).noquote() << text;
+    if (Notice)
+      *Notice = text;
     return p;
   }
-  QJsonParseError error;
-  const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
-  if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-    qCWarning(lcApp) << "the preferences file is damaged; the defaults hold:" << Path;
+  if (!r.Ok()) {
+    qCWarning(lcApp).noquote() << "the preferences file cannot be read; the defaults hold:" << Path
+                               << r.Cause;
     return p;
   }
   const QJsonObject o = doc.object();
@@ -59,7 +85,7 @@ TPreferences ReadPreferences(const QString &Path) {
   return p;
 }
 
-bool WritePreferences(const QString &Path, const TPreferences &Prefs) {
+desktop::TReplaceResult WritePreferences(const QString &Path, const TPreferences &Prefs) {
   QJsonArray positions;
   for (const TResumeList::TEntry &e : Prefs.Positions.Entries())
     positions.append(QJsonObject{{QStringLiteral("target"), e.Target},
@@ -68,17 +94,11 @@ bool WritePreferences(const QString &Path, const TPreferences &Prefs) {
                       {QStringLiteral("muted"), Prefs.Muted},
                       {QStringLiteral("lastFolder"), Prefs.LastFolder},
                       {QStringLiteral("positions"), positions}};
-  QSaveFile f(Path);
-  if (!f.open(QIODevice::WriteOnly)) {
-    qCWarning(lcApp) << "the preferences file cannot be written:" << Path;
-    return false;
-  }
-  f.write(QJsonDocument(o).toJson(QJsonDocument::Indented));
-  if (!f.commit()) {
-    qCWarning(lcApp) << "the preferences file cannot be written:" << Path;
-    return false;
-  }
-  return true;
+  const desktop::TReplaceResult r =
+      desktop::ReplaceFileAtomically(Path, QJsonDocument(o).toJson(QJsonDocument::Indented));
+  if (!r)
+    qCWarning(lcApp).noquote() << r.Message(Path);
+  return r;
 }
 
 } // namespace app

@@ -1,14 +1,10 @@
 #include "SettingsFile.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "AtomicFile.h"
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
-
-#include <cerrno>
-#include <unistd.h>
 
 TSettingsData DecodeSettings(const QByteArray &bytes) {
   TSettingsData d;
@@ -45,36 +41,18 @@ QByteArray EncodeSettings(int32_t playListWidth, bool showPlayList, bool autoRep
 }
 
 std::optional<TSettingsData> ReadSettingsFile(const QString &path) {
-  QFile f(path);
-  if (!f.exists())
+  // The file is 7 bytes; of a larger one only the start is read, as far as
+  // it matters.
+  const desktop::TReadResult r = desktop::ReadRegularFile(path, 64, desktop::TOverLimit::Prefix);
+  if (r.Status == desktop::TReadResult::TStatus::Missing)
     return std::nullopt;
-  if (!f.open(QIODevice::ReadOnly))
+  if (!r.Ok())
     throw std::runtime_error(
-        QStringLiteral("Cannot read \"%1\": %2").arg(path, f.errorString()).toStdString());
-  // The file is 7 bytes; a larger one is read only as far as it matters.
-  return DecodeSettings(f.read(64));
+        QStringLiteral("Cannot read \"%1\": %2").arg(path, r.Cause).toStdString());
+  return DecodeSettings(r.Data);
 }
 
 void WriteSettingsFile(const QString &path, const QByteArray &bytes) {
-  const auto fail = [&](const QString &cause) {
-    throw std::runtime_error(
-        QStringLiteral("Cannot write \"%1\": %2").arg(path, cause).toStdString());
-  };
-  QSaveFile f(path);
-  // Unbuffered, so a write the disk refuses fails here and not silently in
-  // commit's flush; the old file stays until the new one is whole on disk.
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    fail(f.errorString());
-  if (f.write(bytes) != bytes.size()) {
-    const QString cause = f.errorString();
-    f.cancelWriting();
-    fail(cause);
-  }
-  if (::fsync(f.handle()) != 0) {
-    const QString cause = QString::fromLocal8Bit(std::strerror(errno));
-    f.cancelWriting();
-    fail(cause);
-  }
-  if (!f.commit())
-    fail(f.errorString());
+  if (const desktop::TReplaceResult r = desktop::ReplaceFileAtomically(path, bytes); !r)
+    throw std::runtime_error(r.Message(path).toStdString());
 }

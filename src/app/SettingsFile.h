@@ -28,8 +28,12 @@ TSettingsData DecodeSettings(const QByteArray &bytes);
 QByteArray EncodeSettings(int32_t playListWidth, bool showPlayList, bool autoReplay,
                           bool alwaysOnTop);
 
-// Nothing when the file does not exist.
+// Nothing when the file does not exist. Anything but a regular file (a FIFO,
+// a device, a folder) is refused without waiting; throws std::runtime_error
+// naming the file and the cause.
 std::optional<TSettingsData> ReadSettingsFile(const QString &path);
-// Writes through a temporary file in the same directory, renamed over the
-// old one; throws std::runtime_error naming the file and the cause.
+// desktop::ReplaceFileAtomically: the old file stays until the new one is
+// whole on the disk, a link is written through, and a read-only file or
+// anything but a regular file is refused; throws std::runtime_error naming
+// the file and the cause.
 void WriteSettingsFile(const QString &path, const QByteArray &bytes);

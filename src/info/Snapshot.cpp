@@ -1,5 +1,6 @@
 #include "Snapshot.h"
 
+#include "AtomicFile.h"
 #include "PathBytes.h"
 #include "ShockwaveFlash.h"
 #include "UserDialogs.h"
@@ -36,10 +37,6 @@ int32_t HalfDown(int32_t a, int32_t b) {
                                .toStdString());
 }
 
-QString ErrnoText(int err) {
-  return QString::fromLocal8Bit(std::strerror(err));
-}
-
 // Filter index of the dialog's chosen filter text; keep when it names none.
 int FilterIndexOf(const QString &filter, int keep) {
   const QStringList filters = QString::fromLatin1(kSnapshotFilter).split(QStringLiteral(";;"));
@@ -50,22 +47,6 @@ int FilterIndexOf(const QString &filter, int keep) {
 QString FilterOf(int filterIndex) {
   const QStringList filters = QString::fromLatin1(kSnapshotFilter).split(QStringLiteral(";;"));
   return filters.value(filterIndex - 1, filters.front());
-}
-
-bool WriteAll(int fd, const QByteArray &data) {
-  const char *p = data.constData();
-  qsizetype left = data.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, size_t(left));
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    p += n;
-    left -= n;
-  }
-  return true;
 }
 
 } // namespace
@@ -178,46 +159,13 @@ void SaveSnapshot(const QImage &image, const QString &fileName, const QByteArray
     if (!writer.write(image))
       SaveFailed(fileName, writer.errorString());
   }
+  if (const desktop::TReplaceResult r = desktop::ReplaceFileAtomically(fileName, data); !r)
+    SaveFailed(fileName, r.Cause);
+}
 
-  // Names that are not valid text must reach the file system byte for byte,
-  // which QFile cannot do: the temporary file and the rename are POSIX calls.
-  const QByteArray path = desktop::PathToBytes(fileName);
-  const qsizetype slash = path.lastIndexOf('/');
-  if (path.isEmpty() || slash == path.size() - 1)
-    SaveFailed(fileName, QStringLiteral("this is not a file name"));
-  const QByteArray dir = slash < 0    ? QByteArray(".")
-                         : slash == 0 ? QByteArray("/")
-                                      : path.left(slash);
-  QByteArray temp = dir + "/.snapshot-XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0)
-    SaveFailed(fileName, ErrnoText(errno));
-
-  // A new file gets the usual permissions, a replaced one keeps its own.
+bool ExistsAsFile(const QString &fileName) {
   struct stat st {};
-  mode_t mode;
-  if (::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-
-  int err = 0;
-  if (::fchmod(fd, mode) != 0)
-    qCWarning(lcInfo) << "cannot set the permissions of" << temp << ":" << std::strerror(errno);
-  if (!WriteAll(fd, data) || ::fsync(fd) != 0)
-    err = errno;
-  if (::close(fd) != 0 && err == 0)
-    err = errno;
-  if (err == 0 && ::rename(temp.constData(), path.constData()) != 0)
-    err = errno;
-  if (err != 0) {
-    if (::unlink(temp.constData()) != 0)
-      qCWarning(lcInfo) << "cannot remove" << temp << ":" << std::strerror(errno);
-    SaveFailed(fileName, ErrnoText(err));
-  }
+  return ::stat(desktop::PathToBytes(fileName).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 void ActThumbnailExecute(QWidget *parent, const TShockwaveFlash &player, const TFLVItem &item,
@@ -240,6 +188,14 @@ void ActThumbnailExecute(QWidget *parent, const TShockwaveFlash &player, const T
   state.FilterIndex = FilterIndexOf(filter, state.FilterIndex);
   name = ApplySnapshotExtension(name, state.FilterIndex);
   state.LastFileName = name;
+
+  // Asked for the name that is written, after the extension rule: a picture
+  // is never replaced unasked. Anything but a file is refused by the save.
+  if (ExistsAsFile(name) &&
+      !dialogs.AskYesNo(
+          parent, desktop::ApplicationTitle(),
+          QStringLiteral("\"%1\" already exists.\nDo you want to replace it?").arg(name)))
+    return;
 
   const QString mime = SnapshotMimeType(state.FilterIndex);
   QByteArray format;

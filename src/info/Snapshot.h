@@ -69,10 +69,13 @@ QImage CaptureFrame(const TShockwaveFlash &player, int destWidth, int destHeight
                     int srcY, int srcWidth, int srcHeight);
 
 // Encodes image with the image writer for format at its default quality and
-// puts it at fileName (escaped bytes allowed) through a temporary file in the
-// same folder, so a failure leaves no file and an existing one as it was.
-// Throws std::runtime_error naming the file and the cause.
+// puts it at fileName (escaped bytes allowed) with desktop::ReplaceFileAtomically,
+// so a failure leaves no file and an existing one as it was; a FIFO, a
+// device or a read-only file at the name is refused. Throws
+// std::runtime_error naming the file and the cause.
 void SaveSnapshot(const QImage &image, const QString &fileName, const QByteArray &format);
+// Whether a regular file (or a link to one) has the name.
+bool ExistsAsFile(const QString &fileName);
 
 // What the save dialog remembers from one snapshot to the next during a run.
 struct TSnapshotState {
@@ -83,8 +86,10 @@ struct TSnapshotState {
 // The snapshot command: captures the player's picture (for a local file
 // fitted to the record's video size; for a stream to the size the reader
 // finds at currentMedia, or the whole area when it finds none), asks for a
-// name and saves it. Cancelling writes nothing; a failed capture or save
-// throws with a message for the user.
+// name and saves it. When a file has the final name (the extension rule
+// applied), asks whether to replace it, every time; No saves nothing.
+// Cancelling writes nothing; a failed capture or save throws with a message
+// for the user.
 void ActThumbnailExecute(QWidget *parent, const TShockwaveFlash &player, const TFLVItem &item,
                          const QString &currentMedia, desktop::IUserDialogs &dialogs,
                          TSnapshotState &state);

@@ -15,18 +15,25 @@ bool THistoryList::Load(const QString &HistoryFile) {
   // From the last entry up, with Count read afresh: an entry is kept while
   // its position is above Count - 8, which keeps the newest 7 (not 8).
   std::vector<TListEntry> kept;
+  bool changed = false;
   for (int i = root->Count() - 1; i >= 0; --i) {
     if (i > root->Count() - kMaxHistoryEntries) {
       const IXMLProfileTypePtr entry = root->Profile(i);
       kept.insert(kept.begin(), {entry->Filename(), QString()});
+      changed = changed || !HasID(*entry, i);
       entry->SetID(i);
     } else {
       mgr.DeleteProfile(i);
+      changed = true;
     }
   }
   FEntries = std::move(kept);
-  root->SetMaxID(root->Count() - 1);
-  mgr.Save();
+  // Written back only when the trim or the numbering changed something: a
+  // history the user keeps read-only, or formatted by hand, stays as it is.
+  if (changed || !HasMaxID(*root, root->Count() - 1)) {
+    root->SetMaxID(root->Count() - 1);
+    mgr.Save();
+  }
   return true;
 }
 

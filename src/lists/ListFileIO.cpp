@@ -1,10 +1,12 @@
 #include "ListFileIO.h"
 
+#include "AtomicFile.h"
 #include "ListFiles.h"
 #include "PathBytes.h"
 #include "uHFLMgr.h"
 
-#include <fcntl.h>
+#include <QSet>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,79 +17,29 @@ namespace lists {
 
 namespace {
 
-TSyncFile &SyncFile() {
-  static TSyncFile sync;
-  return sync;
-}
-
-int Sync(int Fd) {
-  const TSyncFile &sync = SyncFile();
-  return sync ? sync(Fd) : ::fsync(Fd);
-}
-
 QString ErrnoText(int Error) {
   return QString::fromLocal8Bit(std::strerror(Error));
 }
 
-QString KindOf(mode_t Mode) {
-  if (S_ISDIR(Mode))
-    return QStringLiteral("a folder");
-  if (S_ISFIFO(Mode))
-    return QStringLiteral("a FIFO");
-  if (S_ISCHR(Mode) || S_ISBLK(Mode))
-    return QStringLiteral("a device");
-  if (S_ISSOCK(Mode))
-    return QStringLiteral("a socket");
-  return QStringLiteral("something other than a regular file");
+TListNotice &Notice() {
+  static TListNotice notice;
+  return notice;
 }
 
-// Refuses what no list file can be; the same test on the path and on the
-// opened descriptor, so a swap in between changes nothing.
-void CheckListFile(const QString &FileName, const struct stat &St) {
-  if (!S_ISREG(St.st_mode))
-    throw EListFileError(
-        FileName,
-        QStringLiteral("can't be read: it is %1, not a list file").arg(KindOf(St.st_mode)),
-        TListFileFault::Read);
-  if (St.st_size > kMaxListFileBytes)
-    throw EListFileError(
-        FileName,
-        QStringLiteral("can't be read: it is %1 bytes long, more than any list file "
-                       "(at most %2)")
-            .arg(qint64(St.st_size))
-            .arg(kMaxListFileBytes),
-        TListFileFault::Read);
+// What was said during this run.
+QSet<QString> &Said() {
+  static QSet<QString> said;
+  return said;
 }
 
-class TFd {
-public:
-  explicit TFd(int Fd) : FFd(Fd) {}
-  ~TFd() {
-    if (FFd >= 0)
-      ::close(FFd);
-  }
-  TFd(const TFd &) = delete;
-  TFd &operator=(const TFd &) = delete;
-  int get() const { return FFd; }
-  // Closes now and says whether the close went well: on some file systems the
-  // close is where a failed write shows.
-  bool Close() {
-    const int fd = FFd;
-    FFd = -1;
-    return ::close(fd) == 0;
-  }
-
-private:
-  int FFd;
-};
-
-QByteArray DirectoryOf(const QByteArray &Path) {
-  const qsizetype slash = Path.lastIndexOf('/');
-  if (slash < 0)
-    return QByteArrayLiteral(".");
-  if (slash == 0)
-    return QByteArrayLiteral("/");
-  return Path.left(slash);
+// Whether the file holds Data already: the size first, so a list that
+// changed is not read again.
+bool HoldsAlready(const QByteArray &Path, const QString &FileName, const QByteArray &Data) {
+  struct stat st {};
+  if (::stat(Path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != Data.size())
+    return false;
+  const desktop::TReadResult old = desktop::ReadRegularFile(FileName, kMaxListFileBytes);
+  return old.Ok() && old.Data == Data;
 }
 
 } // namespace
@@ -98,117 +50,41 @@ bool ListFileExists(const QString &FileName) {
 }
 
 std::optional<QByteArray> ReadListFile(const QString &FileName) {
-  const QByteArray path = desktop::PathToBytes(FileName);
-  struct stat st {};
-  if (::stat(path.constData(), &st) != 0) {
-    const int error = errno;
-    if (error == ENOENT)
-      return std::nullopt;
-    throw EListFileError(FileName, QStringLiteral("can't be read: %1").arg(ErrnoText(error)),
-                         TListFileFault::Read);
+  desktop::TReadResult r = desktop::ReadRegularFile(FileName, kMaxListFileBytes);
+  switch (r.Status) {
+  case desktop::TReadResult::TStatus::Read:
+    return std::move(r.Data);
+  case desktop::TReadResult::TStatus::Missing:
+    return std::nullopt;
+  case desktop::TReadResult::TStatus::Refused:
+  case desktop::TReadResult::TStatus::Failed:
+    break;
   }
-  CheckListFile(FileName, st);
-  TFd fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    const int error = errno;
-    throw EListFileError(FileName, QStringLiteral("can't be read: %1").arg(ErrnoText(error)),
-                         TListFileFault::Read);
-  }
-  if (::fstat(fd.get(), &st) != 0) {
-    const int error = errno;
-    throw EListFileError(FileName, QStringLiteral("can't be read: %1").arg(ErrnoText(error)),
-                         TListFileFault::Read);
-  }
-  CheckListFile(FileName, st);
-  QByteArray data;
-  data.resize(qsizetype(st.st_size));
-  qsizetype done = 0;
-  for (;;) {
-    if (done == data.size()) {
-      // The file may have grown since fstat; read on, within the limit.
-      if (data.size() > kMaxListFileBytes)
-        throw EListFileError(
-            FileName,
-            QStringLiteral("can't be read: it grew beyond the size of any list file "
-                           "(at most %1 bytes)")
-                .arg(kMaxListFileBytes),
-            TListFileFault::Read);
-      data.resize(data.size() + 4096);
-    }
-    const ssize_t n = ::read(fd.get(), data.data() + done, size_t(data.size() - done));
-    if (n < 0) {
-      const int error = errno;
-      if (error == EINTR)
-        continue;
-      throw EListFileError(FileName, QStringLiteral("can't be read: %1").arg(ErrnoText(error)),
-                           TListFileFault::Read);
-    }
-    if (n == 0)
-      break;
-    done += n;
-  }
-  data.truncate(done);
-  return data;
+  throw EListFileError(FileName, QStringLiteral("can't be read: ") + r.Cause, TListFileFault::Read);
 }
 
 void WriteListFile(const QString &FileName, const QByteArray &Data, bool Private) {
   const QByteArray path = desktop::PathToBytes(FileName);
-  const auto fail = [&](const QString &Step, int Error) {
-    throw EListFileError(FileName,
-                         QStringLiteral("can't be written: %1%2").arg(Step, ErrnoText(Error)),
-                         TListFileFault::Write);
-  };
-
-  // A name of our own beside the file; O_EXCL never takes over someone else's.
-  QByteArray temp;
-  int rawFd = -1;
-  for (int attempt = 0; rawFd < 0; ++attempt) {
-    temp = path + QByteArrayLiteral(".tmp-") + QByteArray::number(qint64(::getpid())) + '-' +
-           QByteArray::number(attempt);
-    rawFd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                   Private ? 0600 : 0666);
-    if (rawFd < 0 && (errno != EEXIST || attempt >= 100))
-      fail(QString(), errno);
-  }
-  TFd fd(rawFd);
   // A rewrite keeps the permissions the user gave the old file; one that
   // holds a secret is for the user's eyes only, whatever the old file allowed.
   struct stat old {};
-  if (::stat(path.constData(), &old) == 0 && S_ISREG(old.st_mode))
-    ::fchmod(fd.get(), Private ? old.st_mode & 0600 : old.st_mode & 07777);
-  const auto failAndClean = [&](const QString &Step, int Error) {
-    if (fd.get() >= 0)
-      fd.Close();
-    if (::unlink(temp.constData()) != 0)
-      qCWarning(lcLists) << "could not remove the temporary file" << temp << ErrnoText(errno);
-    fail(Step, Error);
-  };
-
-  for (qsizetype done = 0; done < Data.size();) {
-    const ssize_t n = ::write(fd.get(), Data.constData() + done, size_t(Data.size() - done));
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      failAndClean(QString(), errno);
-    }
-    if (n == 0)
-      failAndClean(QString(), ENOSPC);
-    done += n;
+  const bool exists = ::stat(path.constData(), &old) == 0 && S_ISREG(old.st_mode);
+  const bool tooOpen = Private && exists && (old.st_mode & 077) != 0;
+  if (!tooOpen && HoldsAlready(path, FileName, Data))
+    return;
+  desktop::TReplaceOptions options;
+  if (Private)
+    options.Mode = exists ? mode_t(old.st_mode & 0600) : mode_t(0600);
+  const desktop::TReplaceResult r = desktop::ReplaceFileAtomically(FileName, Data, options);
+  if (r.Fault == desktop::TReplaceResult::TFault::ReadOnly) {
+    SayOnce(ListFileErrorText(FileName, QStringLiteral("it is read-only, so it is kept "
+                                                       "as it is; changes to the list "
+                                                       "last until the program ends.")));
+    return;
   }
-  if (Sync(fd.get()) != 0)
-    failAndClean(QStringLiteral("flushing to the disk failed: "), errno);
-  if (!fd.Close())
-    failAndClean(QString(), errno);
-  if (::rename(temp.constData(), path.constData()) != 0)
-    failAndClean(QString(), errno);
-
-  // The new name itself lives in the directory: flush it too, so a power cut
-  // after a save keeps the new list. The file is in place already, so a
-  // failure here is logged, not reported as a failed save.
-  TFd dir(::open(DirectoryOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0 || Sync(dir.get()) != 0)
-    qCWarning(lcLists) << "could not flush the folder of" << DisplayPath(FileName)
-                       << "to the disk:" << ErrnoText(errno);
+  if (!r)
+    throw EListFileError(FileName, QStringLiteral("can't be written: ") + r.Cause,
+                         TListFileFault::Write);
 }
 
 void RemoveListFile(const QString &FileName) {
@@ -220,8 +96,45 @@ void RemoveListFile(const QString &FileName) {
                        TListFileFault::Write);
 }
 
-void SetSyncFileForTest(TSyncFile Sync) {
-  SyncFile() = std::move(Sync);
+void SetListNotice(TListNotice Notice_) {
+  Notice() = std::move(Notice_);
+  Said().clear();
+}
+
+void SayOnce(const QString &Text) {
+  if (Said().contains(Text))
+    return;
+  Said().insert(Text);
+  qCWarning(lcLists).noquote() << Text;
+  if (const TListNotice &notice = Notice())
+    notice(Text);
+}
+
+bool SetUnloadedListAside(const QString &FileName, bool &Unloaded) {
+  if (!Unloaded)
+    return true;
+  struct stat st {};
+  const QByteArray path = desktop::PathToBytes(FileName);
+  if (::lstat(path.constData(), &st) != 0) {
+    // Gone since the start: nothing of the user's to keep.
+    Unloaded = false;
+    return true;
+  }
+  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+    return false; // a folder, FIFO or device is not ours to move
+  QString cause;
+  const std::optional<QString> aside = desktop::SetFileAside(FileName, &cause);
+  if (!aside)
+    throw EListFileError(FileName,
+                         QStringLiteral("could not be read at the start, and can't be kept aside "
+                                        "to save the list anew: ") +
+                             cause,
+                         TListFileFault::Write);
+  Unloaded = false;
+  SayOnce(ListFileErrorText(FileName, QStringLiteral("could not be read at the start; it is kept "
+                                                     "as \"%1\" and the list is saved anew.")
+                                          .arg(DisplayPath(*aside))));
+  return true;
 }
 
 } // namespace lists

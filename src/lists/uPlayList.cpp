@@ -70,7 +70,9 @@ std::optional<std::vector<TPlayListEntry>> LoadPlayListFile(const QString &FileN
     const IXMLProfileTypePtr p = root->Profile(i);
     entries.push_back({p->Filename(), p->Title()});
   }
-  if (!entries.empty()) {
+  // Written back only when the renumbering changes something: a list the
+  // user keeps read-only, or formatted by hand, stays as it is.
+  if (!entries.empty() && !HasMaxID(*root, int(entries.size()) - 1)) {
     root->SetMaxID(int(entries.size()) - 1);
     mgr.Save();
   }

@@ -63,6 +63,22 @@ void tXMLInfoMgr::Save() {
   lists::WriteListFile(FFileName, FRoot->XML(), secret);
 }
 
+bool HasMaxID(const IXMLProfileSettingsType &Root, int Value) {
+  try {
+    return Root.MaxID() == Value;
+  } catch (const EListFileError &) {
+    return false;
+  }
+}
+
+bool HasID(const IXMLProfileType &Entry, int Value) {
+  try {
+    return Entry.ID() == Value;
+  } catch (const EListFileError &) {
+    return false;
+  }
+}
+
 void ReplaceListFile(const QString &FileName, const std::vector<lists::TListEntry> &Rows,
                      bool SkipRepeatedPaths) {
   if (const std::optional<QByteArray> old = lists::ReadListFile(FileName))

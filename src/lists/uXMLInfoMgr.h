@@ -55,6 +55,11 @@ private:
   IXMLProfileSettingsTypePtr FRoot;
 };
 
+// Whether "MaxID" (or an entry's "ID") reads as Value; false when it is
+// absent or not a number, which a renumbering then sets.
+bool HasMaxID(const IXMLProfileSettingsType &Root, int Value);
+bool HasID(const IXMLProfileType &Entry, int Value);
+
 // Rewrites a list file whole from rows, in order, with IDs 0, 1, ... and
 // "MaxID" the number of rows less one; no rows leaves no file. With
 // SkipRepeatedPaths a second row for a path already written is left out. A

@@ -1,5 +1,6 @@
 #include "FileAssociation.h"
 
+#include "AtomicFile.h"
 #include "DesktopAssociation.h"
 #include "PathBytes.h"
 
@@ -57,9 +58,9 @@ void RegisterFileType(const QString &Ext, const QString &FileTypeId, const QStri
   const QString id = DesktopId(FileTypeId);
   qCDebug(lcShell) << "associating" << mimeTypes << "with" << id << "for" << ExePath;
 
-  // 1-2: the extension names the file type, and nothing hides it.
-  desktop::SetDefaultApplication(mimeTypes, id);
-  // 3-6: the file type: description, icon and open command.
+  // 3-6: the file type: description, icon and open command. It is written
+  // first: a default naming an entry that could not be written would leave
+  // the user's defaults changed for nothing.
   desktop::DesktopEntryFields entry;
   entry.name = Description;
   entry.comment = Description;
@@ -67,6 +68,8 @@ void RegisterFileType(const QString &Ext, const QString &FileTypeId, const QStri
   entry.exec = desktop::ExecLineFor(ExePath);
   entry.mimeTypes = mimeTypes;
   desktop::WriteDesktopEntry(id, entry);
+  // 1-2: the extension names the file type, and nothing hides it.
+  desktop::SetDefaultApplication(mimeTypes, id);
   // 7: tell the desktop.
   desktop::NotifyAssociationsChanged();
 }
@@ -107,6 +110,12 @@ void SetAssociation(bool Value, const QString &ExePath) {
                      QString::fromUtf16(kFileTypeDescription), ExePath, IconSpecFor(ExePath));
   else
     UnregisterFileType(QString::fromUtf16(kFlvExt), QString::fromUtf16(kFileTypeId));
+}
+
+void RemoveStaleTemporaries() {
+  desktop::RemoveStaleTemporaries(desktop::ApplicationsDirectory(),
+                                  {DesktopId(QString::fromUtf16(kFileTypeId))});
+  desktop::RemoveStaleTemporaries(desktop::XdgConfigHome(), {QStringLiteral("mimeapps.list")});
 }
 
 bool IsAssociated() {

@@ -22,10 +22,9 @@ inline constexpr char16_t kFlvMimeType[] = u"video/x-flv";
 inline constexpr char16_t kIconFileName[] = u"orlanview.png";
 inline constexpr char16_t kIconName[] = u"orlanview";
 
-// Writes the association: the extension's MIME types get FileTypeId as their
-// default application, then the desktop entry is written (name and comment
-// Description, IconSpec, the open command for ExePath), then the desktop is
-// told.
+// Writes the association: the desktop entry (name and comment Description,
+// IconSpec, the open command for ExePath), then the extension's MIME types
+// get FileTypeId as their default application, then the desktop is told.
 void RegisterFileType(const QString &Ext, const QString &FileTypeId, const QString &Description,
                       const QString &ExePath, const QString &IconSpec);
 // Takes FileTypeId out of the extension's defaults, leaving every other line,
@@ -43,6 +42,10 @@ QString RunningExecutable();
 // the constants above.
 void SetAssociation(bool Value);
 void SetAssociation(bool Value, const QString &ExePath);
+
+// Removes the temporaries a killed earlier run left beside our desktop entry
+// and mimeapps.list (desktop::RemoveStaleTemporaries).
+void RemoveStaleTemporaries();
 
 // True exactly when our desktop entry exists with the open command of this
 // executable (compared exactly, case included) and the default application

@@ -4,8 +4,11 @@
 #include "SinImagePaint.h"
 #include "uIListControl.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMenu>
+
+#include <functional>
 
 namespace {
 
@@ -377,25 +380,82 @@ TEST_F(MainFormTest, ABrokenHistoryIsShownAndTheLaterStepsStillRun) {
   w.show();
   EXPECT_TRUE(w.isVisible());
   EXPECT_TRUE(idleLook());
-  // Opening media records nothing in the unreadable history, and leaves its file as it was.
-  const QString a = fx("h263_mp3.flv");
-  EXPECT_TRUE(w.OpenMedia(a, true));
-  w.RecordListEntry(data("History.xml"), a);
+  // Nothing touches the broken file until the list changes.
   form.reset();
   EXPECT_EQ(readFile(data("History.xml")), history);
+  EXPECT_FALSE(QFile::exists(data("History.xml.broken")));
 }
 
-TEST_F(MainFormTest, ABrokenPlayListIsNeverWrittenBack) {
-  const QByteArray playList = "<ProfileSettings><Profile ID=\"0\" filename=";
-  writeFile(data("PlayList.xml"), playList);
-  TfrmMain &w = make();
-  ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("PlayList.xml")));
-  EXPECT_EQ(w.Lv->Items().Count(), 0);
-  // Clear and the shutdown's rewrite would store the empty list over the user's file.
-  w.PlayListPopItem(app::kListClear)->trigger();
-  form.reset();
-  EXPECT_EQ(readFile(data("PlayList.xml")), playList);
+// A list that failed to load keeps the user's file: its first change moves
+// the file aside beside itself (numbered when the name is taken), says so
+// once, and the list is saved normally from then on.
+TEST_F(MainFormTest, ABrokenListIsKeptAsideAtItsFirstChangeAndSavedFromThenOn) {
+  const QByteArray broken = "<ProfileSettings><Profile ID=\"0\" filename=";
+  const QString clip = fx("h263_mp3.flv");
+  struct Row {
+    const char *name;
+    const char *file;
+    bool asideTaken; // a ".broken" of an earlier run is there already
+    std::function<void(TfrmMain &)> change;
+    // What the list file holds after the change, then after a second one.
+    std::function<void(TfrmMain &, const QByteArray &)> check;
+  };
+  const auto holdsOnly = [&](const QStringList &paths) {
+    return [=](TfrmMain &, const QByteArray &file) {
+      for (const QString &p : paths)
+        EXPECT_TRUE(file.contains(p.toUtf8())) << file.toStdString();
+      EXPECT_EQ(file.count("<Profile "), paths.size()) << file.toStdString();
+    };
+  };
+  const auto noFile = [&](TfrmMain &, const QByteArray &file) { EXPECT_EQ(file, "<missing>"); };
+  const Row rows[] = {
+      {"record history", "History.xml", false,
+       [&](TfrmMain &w) { w.RecordListEntry(data("History.xml"), clip); }, holdsOnly({clip})},
+      {"clear history", "History.xml", true, [&](TfrmMain &w) { w.actClearHistory->Execute(); },
+       noFile},
+      {"open file", "PlayList.xml", false,
+       [&](TfrmMain &w) {
+         dialogs.openNames = {{clip}};
+         w.actOpenFile->Execute();
+       },
+       holdsOnly({clip})},
+      {"add to playlist", "PlayList.xml", true,
+       [&](TfrmMain &w) {
+         dialogs.openNames = {{clip}};
+         w.actAddPlayList->Execute();
+       },
+       holdsOnly({clip})},
+      {"clear playlist", "PlayList.xml", false,
+       [&](TfrmMain &w) { w.PlayListPopItem(app::kListClear)->trigger(); }, noFile},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    const QString file = data(QString::fromLatin1(r.file));
+    writeFile(file, broken);
+    const QString aside = file + (r.asideTaken ? ".broken-2" : ".broken");
+    if (r.asideTaken)
+      writeFile(file + ".broken", "an earlier run's");
+    TfrmMain &w = make();
+    ASSERT_EQ(dialogs.messages.size(), 1u) << "the failed load is said";
+    r.change(w);
+    EXPECT_EQ(readFile(aside), broken) << "the user's file is kept";
+    if (r.asideTaken) {
+      EXPECT_EQ(readFile(file + ".broken"), QByteArray("an earlier run's"));
+    }
+    r.check(w, readFile(file));
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_TRUE(dialogs.messages[1].text.contains(aside)) << dialogs.messages[1].text.toStdString();
+    // Once: a second change saves without a word.
+    r.change(w);
+    r.check(w, readFile(file));
+    form.reset();
+    r.check(w, readFile(file));
+    EXPECT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(readFile(aside), broken);
+    for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+      QFile::remove(data(name));
+    dialogs.messages.clear();
+  }
 }
 
 // ---- History in the File menu ------------------------------------------------

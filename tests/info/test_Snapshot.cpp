@@ -1,6 +1,7 @@
 // Snapshots: the capture area, the file name rule, the encoders, and a real
 // snapshot of a playing file written and read back.
 
+#include "HostileFiles.h"
 #include "PathBytes.h"
 #include "ShockwaveFlash.h"
 #include "Snapshot.h"
@@ -176,8 +177,14 @@ public:
       *selectedFilter = chooseFilter;
     return answer;
   }
+  bool AskYesNo(QWidget *, const QString &, const QString &text) override {
+    questions << text;
+    return replace;
+  }
 
   QString answer, chooseFilter;
+  bool replace = false;
+  QStringList questions;
   int saveDialogs = 0;
   QString askedTitle, askedFilter, offeredFilter;
   QStringList messages;
@@ -306,7 +313,9 @@ TEST_F(SnapshotOfAPlayer, SavesThePictureWithoutTheBarAsBmpAndJpeg) {
   EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
-TEST_F(SnapshotOfAPlayer, AnExistingFileIsReplacedAndKeepsItsPermissions) {
+// The question comes after the extension rule, for the name that is
+// written, every time; No keeps the old picture.
+TEST_F(SnapshotOfAPlayer, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
   const QString target = dir.filePath("shot.bmp");
   {
     QFile f(target);
@@ -314,14 +323,99 @@ TEST_F(SnapshotOfAPlayer, AnExistingFileIsReplacedAndKeepsItsPermissions) {
     f.write("old");
   }
   ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
-  dialogs.answer = target;
-  ASSERT_TRUE(run());
-  EXPECT_EQ(QImageReader(target).read().size(), QSize(400, 300));
+  const struct {
+    const char *typed;
+    bool replace;
+  } rows[] = {{"shot", false}, {"shot.bmp", false}, {"shot", true}, {"shot.bmp", true}};
+  int asked = 0;
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.typed);
+    dialogs.answer = dir.filePath(r.typed);
+    dialogs.replace = r.replace;
+    ASSERT_TRUE(run()) << dialogs.messages.join('\n').toStdString();
+    ASSERT_EQ(dialogs.questions.size(), ++asked) << "asked for every existing final name";
+    EXPECT_TRUE(dialogs.questions.back().contains("\"" + target + "\""))
+        << dialogs.questions.back().toStdString();
+    if (!r.replace) {
+      EXPECT_EQ(ov::test::FileBytes(target), QByteArray("old"));
+    } else {
+      EXPECT_EQ(QImageReader(target).read().size(), QSize(400, 300));
+      ASSERT_EQ(::truncate(QFile::encodeName(target).constData(), 0), 0);
+      QFile f(target);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("old");
+    }
+  }
   struct stat st {};
   ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u) << "a replaced picture keeps its permissions";
   EXPECT_EQ(Entries(dir.path()), QStringList{"shot.bmp"});
+
+  // A new name is not asked about.
+  dialogs.answer = dir.filePath("new");
+  ASSERT_TRUE(run());
+  EXPECT_EQ(dialogs.questions.size(), asked);
 }
+
+// What a snapshot does to whatever has the name it is saved under, with the
+// user saying Yes whenever asked.
+class SnapshotOverHostileFile : public SnapshotOfAPlayer,
+                                public ::testing::WithParamInterface<ov::test::THostileCase> {};
+
+TEST_P(SnapshotOverHostileFile, ReplacesOnlyAFileAndWritesThroughALink) {
+  using ov::test::THostile;
+  const THostile kind = GetParam().Kind;
+  const QString target = dir.filePath("shot.bmp");
+  const ov::test::TPlaced placed = ov::test::PlaceHostile(kind, target, "old picture");
+  if (!placed.Skip.isEmpty())
+    GTEST_SKIP() << placed.Skip.toStdString();
+  const ov::test::TIdentity before = ov::test::IdentityOf(target);
+  const std::vector<std::string> entries = ov::test::FolderEntries(dir.path());
+  dialogs.answer = target;
+  dialogs.replace = true;
+
+  const char *refusal = nullptr;
+  switch (kind) {
+  case THostile::Fifo:
+    refusal = "it is a FIFO, not a regular file";
+    break;
+  case THostile::LinkToZero:
+  case THostile::LinkToRandom:
+  case THostile::CharDevice:
+    refusal = "it is a device, not a regular file";
+    break;
+  case THostile::Folder:
+    refusal = "it is a folder, not a regular file";
+    break;
+  case THostile::ReadOnly:
+    refusal = "it is read-only";
+    break;
+  case THostile::LinkToFile:
+  case THostile::Cut:
+  case THostile::Garbage:
+  case THostile::OverSized:
+    break;
+  }
+  ov::test::ReturnsWithoutBlocking([&] { EXPECT_EQ(run(), refusal == nullptr); }, target);
+  EXPECT_EQ(ov::test::FolderEntries(dir.path()), entries) << "a temporary file was left";
+  if (refusal) {
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains(QLatin1String(refusal)))
+        << dialogs.messages[0].toStdString();
+    EXPECT_EQ(ov::test::IdentityOf(target), before) << "what was refused was touched";
+  } else if (kind == THostile::LinkToFile) {
+    EXPECT_EQ(ov::test::IdentityOf(target), before) << "the link itself stays";
+    EXPECT_EQ(QImageReader(placed.LinkTarget).read().size(), QSize(400, 300));
+  } else {
+    EXPECT_EQ(QImageReader(target).read().size(), QSize(400, 300));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, SnapshotOverHostileFile,
+                         ::testing::ValuesIn(ov::test::AllHostileCases()),
+                         [](const ::testing::TestParamInfo<ov::test::THostileCase> &c) {
+                           return ov::test::HostileCaseName(c.param);
+                         });
 
 TEST_F(SnapshotOfAPlayer, CancelWritesNothing) {
   dialogs.answer.clear();
@@ -354,8 +448,7 @@ TEST_F(SnapshotOfAPlayer, AFailedSaveSaysWhyAndLeavesNoFile) {
       {unwritable + "/shot", unwritable + "/shot.bmp", "Permission denied"},
       {dir.filePath("missing/shot"), dir.filePath("missing/shot.bmp"), "No such file or directory"},
       {dir.filePath("plain/shot"), dir.filePath("plain/shot.bmp"), "Not a directory"},
-      // Written whole, then refused at the rename: the written file goes too.
-      {dir.filePath("taken"), dir.filePath("taken.bmp"), "Is a directory"},
+      {dir.filePath("taken"), dir.filePath("taken.bmp"), "it is a folder, not a regular file"},
   };
   const QStringList before = Entries(dir.path());
   for (const auto &c : cases) {

@@ -1,6 +1,7 @@
 // The favorites' file: adding under a name, the start-up renumbering, and the
 // rebuild after Organize Favorites.
 
+#include "AtomicFile.h"
 #include "FavoritesList.h"
 #include "ListFileIO.h"
 #include "ListFileTestUtil.h"
@@ -25,7 +26,7 @@ namespace {
 
 class Favorites : public ::testing::Test {
 protected:
-  void TearDown() override { lists::SetSyncFileForTest({}); }
+  void TearDown() override { desktop::SetFileWriteHooksForTest({}); }
   QTemporaryDir Dir;
   const QString File = Dir.filePath(QString::fromLatin1(lists::kFavoritesFileName));
 };
@@ -88,12 +89,12 @@ TEST_F(Favorites, RebuildKeepsEveryRowAndReplacesTheFileInOneStep) {
 
   // A rebuild that fails part-way keeps the old file whole.
   const QByteArray before = ReadBytes(File);
-  lists::SetSyncFileForTest([](int) {
-    errno = ENOSPC;
-    return -1;
-  });
+  desktop::SetFileWriteHooksForTest({{}, [](int) {
+                                       errno = ENOSPC;
+                                       return -1;
+                                     }});
   EXPECT_THROW(lists::RebuildFavorites(File, {{"/v/c.flv", "C"}}), EListFileError);
-  lists::SetSyncFileForTest({});
+  desktop::SetFileWriteHooksForTest({});
   EXPECT_EQ(ReadBytes(File), before);
   EXPECT_EQ(listtest::DirEntries(Dir.path()), std::vector<QString>{"Favorites.xml"});
 

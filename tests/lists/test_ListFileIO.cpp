@@ -1,6 +1,7 @@
 // A list file on disk: what is refused before it is read, how a save reaches
 // the disk, and that nothing refused is ever written.
 
+#include "AtomicFile.h"
 #include "HistoryList.h"
 #include "ListFileIO.h"
 #include "ListFileTestUtil.h"
@@ -158,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        off_t(lists::kMaxListFileBytes) + 1),
                             0);
                 },
-                "bytes long, more than any list file", TListFileFault::Read},
+                "bytes long, more than such a file can be", TListFileFault::Read},
         Hostile{"Folder", [](const QString &p) { ASSERT_TRUE(QDir().mkpath(p + "/inside")); },
                 "it is a folder", TListFileFault::Read},
         Hostile{"NotWellFormed",
@@ -213,7 +214,7 @@ protected:
     mgr.Save();
     Before = ReadBytes(Path);
   }
-  void TearDown() override { lists::SetSyncFileForTest({}); }
+  void TearDown() override { desktop::SetFileWriteHooksForTest({}); }
 
   QTemporaryDir Dir;
   const QString Path = Dir.filePath(QStringLiteral("List.xml"));
@@ -229,15 +230,16 @@ TEST_F(ListFileSave, FlushesTheNewFileBeforeItReplacesTheOld) {
     QByteArray AtPath;  // what the list's own name held then
   };
   std::vector<Sync> syncs;
-  lists::SetSyncFileForTest([&](int Fd) {
-    struct stat st {};
-    ::fstat(Fd, &st);
-    Sync s{S_ISDIR(st.st_mode), {}, ReadBytes(Path)};
-    if (!s.IsDir)
-      s.Content = ReadBytes(QStringLiteral("/proc/self/fd/%1").arg(Fd));
-    syncs.push_back(s);
-    return ::fsync(Fd);
-  });
+  desktop::SetFileWriteHooksForTest({{}, [&](int Fd) {
+                                       struct stat st {};
+                                       ::fstat(Fd, &st);
+                                       Sync s{S_ISDIR(st.st_mode), {}, ReadBytes(Path)};
+                                       if (!s.IsDir)
+                                         s.Content =
+                                             ReadBytes(QStringLiteral("/proc/self/fd/%1").arg(Fd));
+                                       syncs.push_back(s);
+                                       return ::fsync(Fd);
+                                     }});
   tXMLInfoMgr mgr(Path);
   mgr.AddProfile("/v/new.flv", QString(), true);
   const QByteArray after = mgr.Root()->XML();
@@ -255,10 +257,10 @@ TEST_F(ListFileSave, FlushesTheNewFileBeforeItReplacesTheOld) {
 // A flush that fails (an I/O error the write itself did not show) is a failed
 // save: the old list stays and no temporary file is left.
 TEST_F(ListFileSave, AFailedFlushKeepsTheOldFile) {
-  lists::SetSyncFileForTest([](int) {
-    errno = EIO;
-    return -1;
-  });
+  desktop::SetFileWriteHooksForTest({{}, [](int) {
+                                       errno = EIO;
+                                       return -1;
+                                     }});
   tXMLInfoMgr mgr(Path);
   mgr.AddProfile("/v/new.flv", QString(), true);
   try {

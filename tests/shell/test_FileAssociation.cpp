@@ -1,6 +1,7 @@
 #include "FileAssociation.h"
 
 #include "DesktopAssociation.h"
+#include "HostileFiles.h"
 #include "UserDialogs.h"
 
 #include <QAction>
@@ -232,15 +233,19 @@ TEST_F(Association, AReadOnlyDirectoryGivesTheErrorAndNoFlippedMark) {
   };
   QDir().mkpath(DataHome() + QStringLiteral("/applications"));
   QDir().mkpath(ConfigHome());
+  // The entry is written first: where it cannot be, the user's defaults stay
+  // as they were.
   const Row rows[] = {
-      {"config", ConfigHome(), MimeApps(), false},
+      {"config", ConfigHome(), MimeApps(), true},
       {"applications", DataHome() + QStringLiteral("/applications"), EntryPath(), false},
   };
+  const QByteArray defaults = "[Default Applications]\nvideo/x-flv=vlc.desktop;\n";
   Recorder rec;
   desktop::SetDialogs(&rec);
   for (const Row &r : rows) {
     rec.texts.clear();
-    QFile::remove(MimeApps());
+    QFile::remove(EntryPath());
+    WriteAll(MimeApps(), defaults);
     // Writable for anyone but the one directory under test.
     for (const Row &other : rows)
       ::chmod(QFile::encodeName(other.dir).constData(), 0777);
@@ -260,6 +265,7 @@ TEST_F(Association, AReadOnlyDirectoryGivesTheErrorAndNoFlippedMark) {
     ASSERT_EQ(rec.texts.size(), 1) << r.name;
     EXPECT_TRUE(rec.texts[0].contains(r.failing)) << r.name << ": " << rec.texts[0].toStdString();
     EXPECT_EQ(QFile::exists(EntryPath()), r.entryExists) << r.name;
+    EXPECT_EQ(ReadAll(MimeApps()), defaults) << r.name;
     EXPECT_FALSE(shell::IsAssociated(m_exe)) << r.name;
   }
 
@@ -308,6 +314,114 @@ TEST_F(Association, AProgramPathThatNoEntryCanNameIsRefusedWithTheReason) {
     EXPECT_FALSE(QFile::exists(EntryPath())) << r.path.toStdString();
   }
 }
+
+// Associating and taking it back again leaves mimeapps.list byte for byte as
+// it was: line endings, duplicate groups and keys, blanks around '=', a
+// missing final newline.
+TEST_F(Association, MimeAppsListIsKeptByteForByte) {
+  const char *starts[] = {
+      "[Default Applications]\r\nvideo/x-flv=other.desktop;\r\ntext/plain=gedit.desktop\r\n",
+      "[Default Applications]\nvideo/x-flv=vlc.desktop\n\n[Default Applications]\n"
+      "video/x-flv=mpv.desktop;\ntext/plain=a.desktop\n",
+      "[Default Applications]\nvideo/x-flv = vlc.desktop;mpv.desktop;\nvideo/flv\t=  x.desktop\n",
+      "[Default Applications]\nvideo/x-flv=vlc.desktop;\nvideo/x-flv=second.desktop;\n",
+      "# no final newline\n[Other]\na=b",
+      "[Added Associations]\r\nvideo/x-flv=mpv.desktop;\r\n",
+  };
+  for (const char *start : starts) {
+    SCOPED_TRACE(start);
+    WriteAll(MimeApps(), start);
+    shell::SetAssociation(true, m_exe);
+    EXPECT_TRUE(shell::IsAssociated(m_exe));
+    const QByteArray associated = ReadAll(MimeApps());
+    if (QByteArray(start).contains("\r\n")) {
+      EXPECT_EQ(associated.count('\n'), associated.count("\r\n")) << associated.toStdString();
+    }
+    // A duplicate line of another program's stays while we are associated.
+    EXPECT_GE(associated.count("\nvideo/x-flv"), QByteArray(start).count("\nvideo/x-flv"))
+        << associated.toStdString();
+    shell::SetAssociation(false, m_exe);
+    EXPECT_EQ(ReadAll(MimeApps()), QByteArray(start));
+  }
+
+  // A file written by an earlier association: taking it back changes only
+  // our own id in the line.
+  WriteAll(MimeApps(), "[Default Applications]\r\nvideo/x-flv=Kelvane.support.desktop;"
+                       "other.desktop;\r\n");
+  shell::SetAssociation(false, m_exe);
+  EXPECT_EQ(ReadAll(MimeApps()),
+            QByteArray("[Default Applications]\r\nvideo/x-flv=other.desktop;\r\n"));
+}
+
+// Whatever has the name of the desktop entry or of mimeapps.list: the
+// association is never stuck, never replaces what is not a file of that
+// kind, writes through a link and keeps a read-only file.
+class AssociationFile : public Association,
+                        public ::testing::WithParamInterface<ov::test::THostileCase> {};
+
+TEST_P(AssociationFile, IsRefusedOrKeptNeverBlocks) {
+  using ov::test::THostile;
+  const THostile kind = GetParam().Kind;
+  const QByteArray goodMime = "[Default Applications]\ntext/plain=gedit.desktop;\n";
+  for (const bool entry : {true, false}) {
+    SCOPED_TRACE(entry ? "desktop entry" : "mimeapps.list");
+    const QString path = entry ? EntryPath() : MimeApps();
+    QDir().mkpath(DataHome() + QStringLiteral("/applications"));
+    QDir().mkpath(ConfigHome());
+    const ov::test::TPlaced placed = ov::test::PlaceHostile(
+        kind, path,
+        entry ? QByteArray("[Desktop Entry]\nType=Application\nName=x\nExec=x\n") : goodMime);
+    if (!placed.Skip.isEmpty())
+      GTEST_SKIP() << placed.Skip.toStdString();
+    const ov::test::TIdentity before = ov::test::IdentityOf(path);
+    const QString file = placed.LinkTarget.isEmpty() ? path : placed.LinkTarget;
+    const QByteArray through = ov::test::IdentityOf(file).Content;
+    Recorder rec;
+    desktop::SetDialogs(&rec);
+    bool associated = false;
+    ov::test::ReturnsWithoutBlocking(
+        [&] {
+          EXPECT_FALSE(shell::IsAssociated(m_exe));
+          desktop::RunGuarded([&] { shell::SetAssociation(true, m_exe); });
+          associated = shell::IsAssociated(m_exe);
+        },
+        path);
+    desktop::SetDialogs(nullptr);
+
+    const bool refusedKind = kind == THostile::Fifo || kind == THostile::LinkToZero ||
+                             kind == THostile::LinkToRandom || kind == THostile::CharDevice ||
+                             kind == THostile::Folder;
+    const bool refused =
+        refusedKind || kind == THostile::ReadOnly || (!entry && kind == THostile::OverSized);
+    EXPECT_EQ(associated, !refused);
+    if (refused) {
+      ASSERT_EQ(rec.texts.size(), 1);
+      EXPECT_TRUE(rec.texts[0].contains(path)) << rec.texts[0].toStdString();
+      EXPECT_EQ(ov::test::IdentityOf(path), before) << "what was refused was touched";
+      if (entry) {
+        EXPECT_FALSE(QFile::exists(MimeApps())) << "the defaults changed for an entry not written";
+      }
+    } else if (kind == THostile::LinkToFile) {
+      EXPECT_EQ(ov::test::IdentityOf(path), before) << "the link itself stays";
+      EXPECT_NE(ov::test::IdentityOf(file).Content, through) << "not written through the link";
+    }
+    if (!entry && associated) {
+      // What another program wrote stays, byte for byte, once we are gone.
+      shell::SetAssociation(false, m_exe);
+      EXPECT_EQ(ov::test::IdentityOf(file).Content, through);
+    }
+    for (const std::string &name : ov::test::FolderEntries(QFileInfo(path).path()))
+      EXPECT_EQ(name.find(".tmp-"), std::string::npos) << "a temporary file was left: " << name;
+    // The next round starts clean.
+    QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), DataHome(), ConfigHome()});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AssociationFile, ::testing::ValuesIn(ov::test::AllHostileCases()),
+                         [](const ::testing::TestParamInfo<ov::test::THostileCase> &c) {
+                           return ov::test::HostileCaseName(c.param);
+                         });
+
 
 TEST_F(Association, XdgMimeNamesOurEntryAsTheDefault) {
   shell::SetAssociation(true, m_exe);

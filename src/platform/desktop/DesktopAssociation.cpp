@@ -1,5 +1,7 @@
 #include "DesktopAssociation.h"
 
+#include "AtomicFile.h"
+#include "DesktopLog.h"
 #include "PathBytes.h"
 
 #include <QDir>
@@ -19,8 +21,6 @@
 namespace desktop {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcDesktop, "ov.desktop")
 
 const QString kDesktopEntryGroup = QStringLiteral("Desktop Entry");
 const QString kDefaultsGroup = QStringLiteral("Default Applications");
@@ -49,9 +49,13 @@ KeyFile KeyFile::Parse(const QByteArray &bytes) {
   kf.m_finalNewline = bytes.endsWith('\n');
   if (kf.m_finalNewline)
     raw.removeLast();
+  kf.m_crlf = !raw.isEmpty() && raw.front().endsWith('\r');
   QString group;
-  for (const QByteArray &text : raw) {
+  for (QByteArray text : raw) {
     Line line;
+    line.cr = text.endsWith('\r');
+    if (line.cr)
+      text.chop(1);
     line.text = text;
     const QByteArray trimmed = text.trimmed();
     if (IsHeader(trimmed)) {
@@ -61,10 +65,11 @@ KeyFile KeyFile::Parse(const QByteArray &bytes) {
       const qsizetype eq = text.indexOf('=');
       if (eq > 0) {
         line.key = QString::fromUtf8(text.left(eq).trimmed());
-        QByteArray value = text.mid(eq + 1);
-        while (!value.isEmpty() && (value.front() == ' ' || value.front() == '\t'))
-          value.remove(0, 1);
-        line.value = QString::fromUtf8(value);
+        qsizetype start = eq + 1;
+        while (start < text.size() && (text[start] == ' ' || text[start] == '\t'))
+          ++start;
+        line.valueStart = start;
+        line.value = QString::fromUtf8(text.mid(start));
       }
     }
     line.group = group;
@@ -77,6 +82,8 @@ QByteArray KeyFile::Serialize() const {
   QByteArray out;
   for (qsizetype i = 0; i < m_lines.size(); ++i) {
     out += m_lines[i].text;
+    if (m_lines[i].cr)
+      out += '\r';
     if (i + 1 < m_lines.size() || m_finalNewline)
       out += '\n';
   }
@@ -88,16 +95,27 @@ bool KeyFile::HasGroup(const QString &group) const {
                      [&](const Line &l) { return l.header && l.group == group; });
 }
 
-std::optional<QString> KeyFile::Value(const QString &group, const QString &key) const {
-  for (const Line &l : m_lines)
-    if (!l.header && l.group == group && l.key == key)
-      return l.value;
-  return std::nullopt;
+qsizetype KeyFile::FindKey(const QString &group, const QString &key) const {
+  for (qsizetype i = 0; i < m_lines.size(); ++i)
+    if (!m_lines[i].header && m_lines[i].group == group && m_lines[i].key == key)
+      return i;
+  return -1;
 }
 
-KeyFile::Line KeyFile::KeyLine(const QString &group, const QString &key, const QString &value) {
+std::optional<QString> KeyFile::Value(const QString &group, const QString &key) const {
+  const qsizetype i = FindKey(group, key);
+  if (i < 0)
+    return std::nullopt;
+  return m_lines[i].value;
+}
+
+KeyFile::Line KeyFile::KeyLine(const QString &group, const QString &key,
+                               const QString &value) const {
   Line l;
-  l.text = key.toUtf8() + '=' + value.toUtf8();
+  l.text = key.toUtf8() + '=';
+  l.valueStart = l.text.size();
+  l.text += value.toUtf8();
+  l.cr = m_crlf;
   l.group = group;
   l.key = key;
   l.value = value;
@@ -105,36 +123,30 @@ KeyFile::Line KeyFile::KeyLine(const QString &group, const QString &key, const Q
 }
 
 void KeyFile::SetValue(const QString &group, const QString &key, const QString &value) {
-  qsizetype first = -1;
+  if (const qsizetype i = FindKey(group, key); i >= 0) {
+    Line &l = m_lines[i];
+    l.text = l.text.left(l.valueStart) + value.toUtf8();
+    l.value = value;
+    return;
+  }
   // The new key goes after the group's last header or key line, so comments
   // and blanks that lead into the next group stay in front of it.
   qsizetype lastInGroup = -1;
   for (qsizetype i = 0; i < m_lines.size(); ++i) {
     const Line &l = m_lines[i];
-    if (l.group != group)
-      continue;
-    if (l.header || !l.key.isEmpty())
+    if (l.group == group && (l.header || !l.key.isEmpty()))
       lastInGroup = i;
-    if (!l.header && l.key == key) {
-      if (first < 0) {
-        first = i;
-      } else {
-        m_lines.removeAt(i--);
-      }
-    }
-  }
-  if (first >= 0) {
-    m_lines[first] = KeyLine(group, key, value);
-    return;
   }
   if (lastInGroup < 0) {
     if (!m_lines.isEmpty() && !m_lines.last().text.trimmed().isEmpty()) {
       Line blank;
       blank.group = m_lines.last().group;
+      blank.cr = m_crlf;
       m_lines.append(blank);
     }
     Line header;
     header.text = '[' + group.toUtf8() + ']';
+    header.cr = m_crlf;
     header.group = group;
     header.header = true;
     m_lines.append(header);
@@ -144,9 +156,11 @@ void KeyFile::SetValue(const QString &group, const QString &key, const QString &
 }
 
 bool KeyFile::RemoveKey(const QString &group, const QString &key) {
-  const qsizetype before = m_lines.size();
-  m_lines.removeIf([&](const Line &l) { return !l.header && l.group == group && l.key == key; });
-  return m_lines.size() != before;
+  const qsizetype i = FindKey(group, key);
+  if (i < 0)
+    return false;
+  m_lines.removeAt(i);
+  return true;
 }
 
 bool KeyFile::RemoveGroupIfEmpty(const QString &group) {
@@ -240,6 +254,27 @@ QStringList SplitList(const QString &raw) {
   if (!item.isEmpty())
     items << item;
   return items;
+}
+
+QString RemoveListItem(const QString &raw, const QString &item) {
+  qsizetype begin = 0;
+  QString current;
+  for (qsizetype i = 0; i <= raw.size(); ++i) {
+    if (i < raw.size() && raw[i] == u'\\' && i + 1 < raw.size() && raw[i + 1] == u';') {
+      current += u';';
+      ++i;
+      continue;
+    }
+    if (i < raw.size() && raw[i] != u';') {
+      current += raw[i];
+      continue;
+    }
+    if (current == item && !item.isEmpty())
+      return raw.left(begin) + raw.mid(std::min(i + 1, raw.size()));
+    current.clear();
+    begin = i + 1;
+  }
+  return raw;
 }
 
 QString JoinList(const QStringList &items) {
@@ -383,107 +418,26 @@ QStringList MimeTypesForExtension(const QString &ext) {
 
 // --- Files ------------------------------------------------------------------
 
-std::optional<QByteArray> ReadExistingFile(const QString &path) {
-  const QByteArray name = PathToBytes(path);
-  const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR)
-      return std::nullopt;
-    throw EAssociationError(path,
-                            QStringLiteral("Cannot read \"%1\": %2").arg(path, ErrnoText(errno)));
+std::optional<QByteArray> ReadExistingFile(const QString &path, qint64 maxBytes) {
+  TReadResult r = ReadRegularFile(path, maxBytes);
+  switch (r.Status) {
+  case TReadResult::TStatus::Read:
+    return std::move(r.Data);
+  case TReadResult::TStatus::Missing:
+    return std::nullopt;
+  case TReadResult::TStatus::Refused:
+  case TReadResult::TStatus::Failed:
+    break;
   }
-  QByteArray data;
-  char buf[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n == 0)
-      break;
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      const int err = errno;
-      ::close(fd);
-      throw EAssociationError(path,
-                              QStringLiteral("Cannot read \"%1\": %2").arg(path, ErrnoText(err)));
-    }
-    data.append(buf, n);
-  }
-  ::close(fd);
-  return data;
+  throw EAssociationError(path, QStringLiteral("Cannot read \"%1\": %2").arg(path, r.Cause));
 }
-
-namespace {
-
-// mkdir -p on the raw bytes, so a directory name that is not valid text works.
-int MakePath(const QByteArray &dir) {
-  for (qsizetype i = 1; i <= dir.size(); ++i) {
-    if (i < dir.size() && dir[i] != '/')
-      continue;
-    const QByteArray part = dir.left(i);
-    if (::mkdir(part.constData(), 0755) != 0 && errno != EEXIST)
-      return errno;
-  }
-  struct stat st {};
-  if (::stat(dir.constData(), &st) != 0)
-    return errno;
-  return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-}
-
-bool WriteAll(int fd, const QByteArray &bytes) {
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    done += n;
-  }
-  return true;
-}
-
-} // namespace
 
 void WriteFileAtomically(const QString &path, const QByteArray &bytes) {
-  const auto fail = [&](int err) {
-    throw EAssociationError(path,
-                            QStringLiteral("Cannot write \"%1\": %2").arg(path, ErrnoText(err)));
-  };
-  const QByteArray name = PathToBytes(path);
-  const qsizetype slash = name.lastIndexOf('/');
-  if (slash > 0)
-    if (const int err = MakePath(name.left(slash)))
-      fail(err);
-
-  QByteArray temp = name + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0)
-    fail(errno);
-  // Others read these files (file managers, the desktop's launcher).
-  mode_t mode = 0644;
-  struct stat old {};
-  if (::stat(name.constData(), &old) == 0)
-    mode = old.st_mode & 07777;
-  if (::fchmod(fd, mode) != 0 || !WriteAll(fd, bytes) || ::fsync(fd) != 0) {
-    const int err = errno;
-    ::close(fd);
-    ::unlink(temp.constData());
-    fail(err);
-  }
-  if (::close(fd) != 0 || ::rename(temp.constData(), name.constData()) != 0) {
-    const int err = errno;
-    ::unlink(temp.constData());
-    fail(err);
-  }
-  // The rename itself reaches the disk with the directory.
-  if (slash > 0) {
-    const int dirFd = ::open(name.left(slash).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-      ::fsync(dirFd);
-      ::close(dirFd);
-    }
-  }
+  TReplaceOptions options;
+  options.MakeFolders = true;
+  const TReplaceResult r = ReplaceFileAtomically(path, bytes, options);
+  if (!r)
+    throw EAssociationError(path, r.Message(path));
 }
 
 // --- Desktop entries --------------------------------------------------------
@@ -521,7 +475,7 @@ bool RemoveDesktopEntry(const QString &desktopId) {
 std::optional<QString> DesktopEntryExec(const QString &desktopId) {
   std::optional<QByteArray> bytes;
   try {
-    bytes = ReadExistingFile(DesktopEntryPath(desktopId));
+    bytes = ReadExistingFile(DesktopEntryPath(desktopId), kMaxDesktopEntryBytes);
   } catch (const EAssociationError &e) {
     qCWarning(lcDesktop) << e.what();
     return std::nullopt;
@@ -538,26 +492,25 @@ std::optional<QString> DesktopEntryExec(const QString &desktopId) {
 
 void ApplyDefaultApplication(KeyFile &mimeApps, const QStringList &mimeTypes,
                              const QString &desktopId) {
+  // Every change is textual: the ids that were there stay behind ours
+  // character for character, so taking ours out again gives back the line as
+  // it was.
   for (const QString &type : mimeTypes) {
     const QString raw = mimeApps.Value(kDefaultsGroup, type).value_or(QString());
-    QStringList ids = SplitList(raw);
-    if (!ids.contains(desktopId)) {
-      // The ids that were there stay behind ours, byte for byte, so taking
-      // ours out again gives back the line as it was.
+    const QStringList ids = SplitList(raw);
+    if (!ids.contains(desktopId))
       mimeApps.SetValue(kDefaultsGroup, type,
                         ids.isEmpty() ? desktopId + u';' : desktopId + u';' + raw);
-    } else if (ids.first() != desktopId) {
-      ids.removeAll(desktopId);
-      mimeApps.SetValue(kDefaultsGroup, type, JoinList(QStringList{desktopId} + ids));
-    }
+    else if (ids.first() != desktopId)
+      mimeApps.SetValue(kDefaultsGroup, type, desktopId + u';' + RemoveListItem(raw, desktopId));
 
     if (const std::optional<QString> removed = mimeApps.Value(kRemovedGroup, type)) {
-      QStringList hidden = SplitList(*removed);
-      if (hidden.removeAll(desktopId) > 0) {
-        if (hidden.isEmpty())
+      if (SplitList(*removed).contains(desktopId)) {
+        const QString rest = RemoveListItem(*removed, desktopId);
+        if (SplitList(rest).isEmpty())
           mimeApps.RemoveKey(kRemovedGroup, type);
         else
-          mimeApps.SetValue(kRemovedGroup, type, JoinList(hidden));
+          mimeApps.SetValue(kRemovedGroup, type, rest);
       }
     }
   }
@@ -568,20 +521,12 @@ bool RemoveDefaultApplication(KeyFile &mimeApps, const QStringList &mimeTypes,
   bool changed = false;
   for (const QString &type : mimeTypes) {
     const std::optional<QString> raw = mimeApps.Value(kDefaultsGroup, type);
-    if (!raw)
-      continue;
-    QStringList ids = SplitList(*raw);
-    if (!ids.contains(desktopId))
+    if (!raw || !SplitList(*raw).contains(desktopId))
       continue;
     changed = true;
     const QString prefix = desktopId + u';';
-    QString rest;
-    if (raw->startsWith(prefix)) {
-      rest = raw->mid(prefix.size());
-    } else {
-      ids.removeAll(desktopId);
-      rest = JoinList(ids);
-    }
+    const QString rest =
+        raw->startsWith(prefix) ? raw->mid(prefix.size()) : RemoveListItem(*raw, desktopId);
     if (SplitList(rest).isEmpty())
       mimeApps.RemoveKey(kDefaultsGroup, type);
     else
@@ -599,14 +544,17 @@ QString DefaultApplicationIn(const KeyFile &mimeApps, const QString &mimeType) {
 
 void SetDefaultApplication(const QStringList &mimeTypes, const QString &desktopId) {
   const QString path = MimeAppsListPath();
-  KeyFile kf = KeyFile::Parse(ReadExistingFile(path).value_or(QByteArray()));
+  const std::optional<QByteArray> bytes = ReadExistingFile(path, kMaxMimeAppsBytes);
+  KeyFile kf = KeyFile::Parse(bytes.value_or(QByteArray()));
   ApplyDefaultApplication(kf, mimeTypes, desktopId);
-  WriteFileAtomically(path, kf.Serialize());
+  const QByteArray text = kf.Serialize();
+  if (!bytes || text != *bytes)
+    WriteFileAtomically(path, text);
 }
 
 void UnsetDefaultApplication(const QStringList &mimeTypes, const QString &desktopId) {
   const QString path = MimeAppsListPath();
-  const std::optional<QByteArray> bytes = ReadExistingFile(path);
+  const std::optional<QByteArray> bytes = ReadExistingFile(path, kMaxMimeAppsBytes);
   if (!bytes)
     return;
   KeyFile kf = KeyFile::Parse(*bytes);
@@ -623,7 +571,7 @@ void UnsetDefaultApplication(const QStringList &mimeTypes, const QString &deskto
 
 QString DefaultApplication(const QString &mimeType) {
   try {
-    const std::optional<QByteArray> bytes = ReadExistingFile(MimeAppsListPath());
+    const std::optional<QByteArray> bytes = ReadExistingFile(MimeAppsListPath(), kMaxMimeAppsBytes);
     return bytes ? DefaultApplicationIn(KeyFile::Parse(*bytes), mimeType) : QString();
   } catch (const EAssociationError &e) {
     qCWarning(lcDesktop) << e.what();

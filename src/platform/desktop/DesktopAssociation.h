@@ -31,8 +31,12 @@ private:
 // --- Key files (desktop entries, mimeapps.list) ---------------------------
 
 // A key file kept line by line, so rewriting one value leaves every other
-// line, comment, group and blank exactly as it was. Values are the raw text
-// after '=' (no unescaping); keys compare exactly, as the format says.
+// line, comment, group, duplicate and blank exactly as it was: a line's ending
+// (LF or CRLF) and the spacing around its '=' stay when its value changes,
+// and a new line takes the file's own ending. Values are the raw text after
+// '=' and the blanks that follow it (no unescaping); keys compare exactly, as
+// the format says. Of a group or key that appears twice, the first is the
+// one read and changed; the others stay untouched.
 class KeyFile {
 public:
   static KeyFile Parse(const QByteArray &bytes);
@@ -40,10 +44,11 @@ public:
 
   bool HasGroup(const QString &group) const;
   std::optional<QString> Value(const QString &group, const QString &key) const;
-  // Replaces the first line of the key in place (dropping later duplicates in
-  // that group), or appends it to the group, creating the group at the end.
+  // Replaces the value of the key's first line in place, or appends the key
+  // to the group, creating the group at the end.
   void SetValue(const QString &group, const QString &key, const QString &value);
-  // Removes every line of the key in the group; true when one was there.
+  // Removes the key's first line in the group (the one Value reads); true
+  // when one was there.
   bool RemoveKey(const QString &group, const QString &key);
   // Removes a group that holds nothing but blank lines, with the blank line
   // that set it apart; true when it did.
@@ -51,16 +56,20 @@ public:
 
 private:
   struct Line {
-    QByteArray text;
-    QString group; // the group the line stands in ("" before the first header)
-    QString key;   // empty unless a key line
+    QByteArray text; // without its line ending
+    bool cr = false; // ended in CRLF
+    QString group;   // the group the line stands in ("" before the first header)
+    QString key;     // empty unless a key line
     QString value;
+    qsizetype valueStart = 0; // where the value begins in text
     bool header = false;
   };
-  static Line KeyLine(const QString &group, const QString &key, const QString &value);
+  Line KeyLine(const QString &group, const QString &key, const QString &value) const;
+  qsizetype FindKey(const QString &group, const QString &key) const;
 
   QList<Line> m_lines;
   bool m_finalNewline = true;
+  bool m_crlf = false; // the file's own line ending, for new lines
 };
 
 // String values: '\\', newline, tab and carriage return are escaped as the
@@ -72,6 +81,9 @@ QString UnescapeValue(const QString &raw);
 // literal semicolon. Empty items are dropped.
 QStringList SplitList(const QString &raw);
 QString JoinList(const QStringList &items);
+// The raw list without the first item equal to item and its ';', every other
+// character as it was; raw itself when no item is equal.
+QString RemoveListItem(const QString &raw, const QString &item);
 
 // --- The Exec line ---------------------------------------------------------
 
@@ -151,11 +163,16 @@ void NotifyAssociationsChanged();
 
 // --- Files -----------------------------------------------------------------
 
-// The whole file; nullopt when it does not exist. Throws when it exists but
-// cannot be read.
-std::optional<QByteArray> ReadExistingFile(const QString &path);
-// Writes a temporary file beside path, flushes it to the disk and renames it
-// over path, creating the directory first; throws EAssociationError.
+// The most a desktop entry and mimeapps.list can be: real ones are a few KiB;
+// anything larger is not one and is never read into memory.
+inline constexpr qint64 kMaxDesktopEntryBytes = qint64(1) << 20;
+inline constexpr qint64 kMaxMimeAppsBytes = qint64(4) << 20;
+
+// The whole file through the reading guard (AtomicFile.h); nullopt when it
+// does not exist. Throws EAssociationError when something else has the name
+// or the file cannot be read.
+std::optional<QByteArray> ReadExistingFile(const QString &path, qint64 maxBytes);
+// ReplaceFileAtomically, creating the folder first; throws EAssociationError.
 void WriteFileAtomically(const QString &path, const QByteArray &bytes);
 
 } // namespace desktop

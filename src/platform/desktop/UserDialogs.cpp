@@ -52,10 +52,15 @@ public:
   QString GetSaveFileName(QWidget *parent, const QString &title, const QString &filter,
                           QString *selectedFilter) override {
     const QString file =
-        QFileDialog::getSaveFileName(parent, title, TakeDialogStartPath(), filter, selectedFilter);
+        QFileDialog::getSaveFileName(parent, title, TakeDialogStartPath(), filter, selectedFilter,
+                                     QFileDialog::DontConfirmOverwrite);
     if (!file.isEmpty())
       NoteDialogChoice(file);
     return file;
+  }
+  bool AskYesNo(QWidget *parent, const QString &caption, const QString &text) override {
+    return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
   }
 };
 

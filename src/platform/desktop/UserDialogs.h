@@ -28,8 +28,17 @@ public:
   virtual QStringList GetOpenFileNames(QWidget *parent, const QString &title,
                                        const QString &filter) = 0;
   // selectedFilter is in and out: the filter shown first, then the one chosen.
+  // It does not ask about replacing an existing file: the caller knows the
+  // final name (an extension it adds) and asks itself (AskYesNo).
   virtual QString GetSaveFileName(QWidget *parent, const QString &title, const QString &filter,
                                   QString *selectedFilter) = 0;
+  // A question with Yes and No, No the default; true for Yes. Dialogs that
+  // answer no questions (most test fakes) say No, so nothing is replaced or
+  // lost that was not meant to be.
+  virtual bool AskYesNo(QWidget *parent, const QString &caption, const QString &text) {
+    (void)parent, (void)caption, (void)text;
+    return false;
+  }
 };
 
 // Where the real file dialogs start: the folder of the last file chosen in

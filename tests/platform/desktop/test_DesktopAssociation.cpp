@@ -49,7 +49,8 @@ TEST(KeyFile, SettingAValueChangesOnlyItsLine) {
       {"a missing group is added at the end after a blank", "[A]\nx=1\n", "N", "k", "v",
        "[A]\nx=1\n\n[N]\nk=v\n"},
       {"into an empty file", "", "N", "k", "v", "[N]\nk=v\n"},
-      {"later duplicates go", "[A]\nk=1\nk=2\nz=0\n", "A", "k", "3", "[A]\nk=3\nz=0\n"},
+      {"a later duplicate stays as it is", "[A]\nk=1\nk=2\nz=0\n", "A", "k", "3",
+       "[A]\nk=3\nk=2\nz=0\n"},
       {"an empty group gets the key under its header", "[A]\n[B]\nz=1\n", "A", "k", "v",
        "[A]\nk=v\n[B]\nz=1\n"},
   };
@@ -246,17 +247,19 @@ TEST(Files, AtomicWriteCreatesTheDirectoryAndLeavesNoTemporaryFile) {
   QTemporaryDir tmp;
   const QString path = tmp.path() + QStringLiteral("/a/b/mimeapps.list");
   WriteFileAtomically(path, "one\n");
-  EXPECT_EQ(ReadExistingFile(path), QByteArray("one\n"));
+  EXPECT_EQ(ReadExistingFile(path, kMaxMimeAppsBytes), QByteArray("one\n"));
   struct stat st {};
   ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
   ::chmod(QFile::encodeName(path).constData(), 0600);
   WriteFileAtomically(path, "two\n");
-  EXPECT_EQ(ReadExistingFile(path), QByteArray("two\n"));
+  EXPECT_EQ(ReadExistingFile(path, kMaxMimeAppsBytes), QByteArray("two\n"));
   ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u) << "a user's own mode is kept";
   EXPECT_EQ(QDir(tmp.path() + "/a/b").entryList(QDir::Files), QStringList({"mimeapps.list"}));
-  EXPECT_FALSE(ReadExistingFile(tmp.path() + "/missing").has_value());
+  EXPECT_FALSE(ReadExistingFile(tmp.path() + "/missing", kMaxMimeAppsBytes).has_value());
 }
 
 TEST(Files, AFailedWriteNamesTheFile) {
