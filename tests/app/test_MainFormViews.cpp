@@ -30,7 +30,7 @@ protected:
     return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
   }
   static int panelLeftInMenuBar(const TfrmMain &w) {
-    return w.MenuPanel->mapFrom(&w, w.PlayListPanel->mapTo(&w, QPoint(0, 0))).x();
+    return w.MenuBar().MenuPanel->mapFrom(&w, w.PlayListPanel->mapTo(&w, QPoint(0, 0))).x();
   }
   bool waitForGeometry(const TfrmMain &w, const QRect &r) {
     return waitFor([&] { return w.geometry() == r; }, 3000);
@@ -43,7 +43,7 @@ protected:
 TEST_F(MainFormViews, TheLayoutInsideTheFrame) {
   TfrmMain &w = playing();
   const int W = w.width(), H = w.height();
-  EXPECT_EQ(inWindow(w.MenuPanel), QRect(5, 38, W - 10, 26));
+  EXPECT_EQ(inWindow(w.MenuBar().MenuPanel), QRect(5, 38, W - 10, 26));
   EXPECT_EQ(inWindow(w.MainFace), QRect(5, 64, W - 10, H - 64 - 47));
   EXPECT_EQ(inWindow(w.PlayListPanel), QRect(W - 5 - 136, 64, 136, H - 64 - 47));
   EXPECT_EQ(inWindow(w.MainPanel), QRect(5, 64, W - 10 - 136, H - 64 - 47));
@@ -52,19 +52,20 @@ TEST_F(MainFormViews, TheLayoutInsideTheFrame) {
   EXPECT_EQ(w.PlayListPanel->BorderColor(), QColor(232, 250, 255));
   EXPECT_EQ(w.PlayListPanel->Color(), QColor(140, 140, 140));
   // The list leaves the size bar uncovered.
-  EXPECT_EQ(inWindow(w.Lv).left(), inWindow(w.PlayListPanel).left() + 6);
+  EXPECT_EQ(inWindow(w.PlayListPanel->Lv).left(), inWindow(w.PlayListPanel).left() + 6);
 
   // The toggle buttons: 32 x 16 at the top 4 of the menu bar, just left of
   // the panel's edge, the open one in front.
-  for (const ov::TSinImgBtn *b : {w.PLLeft, w.PLRight}) {
-    EXPECT_EQ(b->parentWidget(), w.MenuPanel);
+  for (const ov::TSinImgBtn *b : {w.MenuBar().PLLeft, w.MenuBar().PLRight}) {
+    EXPECT_EQ(b->parentWidget(), w.MenuBar().MenuPanel);
     EXPECT_EQ(b->geometry(), QRect(panelLeftInMenuBar(w) - 32, 4, 32, 16))
         << b->objectName().toStdString();
     EXPECT_FALSE(b->ImageNormal().isNull());
     EXPECT_FALSE(b->ImageHot().isNull());
     EXPECT_FALSE(b->ImageDown().isNull());
   }
-  EXPECT_GT(w.MenuPanel->children().indexOf(w.PLLeft), w.MenuPanel->children().indexOf(w.PLRight));
+  EXPECT_GT(w.MenuBar().MenuPanel->children().indexOf(w.MenuBar().PLLeft),
+            w.MenuBar().MenuPanel->children().indexOf(w.MenuBar().PLRight));
 }
 
 TEST_F(MainFormViews, SizeCommandsKeepLeftAndTop) {
@@ -108,9 +109,9 @@ TEST_F(MainFormViews, FullScreenShowsOnlyThePictureAndLeavingRestoresAll) {
   EXPECT_EQ(inWindow(w.MainFace), w.rect());
   EXPECT_EQ(inWindow(w.flashPlayer), w.rect());
   for (const QWidget *c :
-       {static_cast<QWidget *>(w.MenuPanel), static_cast<QWidget *>(w.SinMin),
-        static_cast<QWidget *>(w.SinMax), static_cast<QWidget *>(w.SinClose),
-        static_cast<QWidget *>(w.SinLogo), static_cast<QWidget *>(w.PlayListPanel)})
+       {static_cast<QWidget *>(w.MenuBar().MenuPanel), static_cast<QWidget *>(w.Frame().SinMin),
+        static_cast<QWidget *>(w.Frame().SinMax), static_cast<QWidget *>(w.Frame().SinClose),
+        static_cast<QWidget *>(w.Frame().SinLogo), static_cast<QWidget *>(w.PlayListPanel)})
     EXPECT_FALSE(c->isVisible()) << c->objectName().toStdString();
   EXPECT_FALSE(w.actPlayList->isEnabled());
   // The control bar lies over the picture and goes with the cursor after 8 s.
@@ -133,8 +134,8 @@ TEST_F(MainFormViews, FullScreenShowsOnlyThePictureAndLeavingRestoresAll) {
   EXPECT_EQ(w.layout()->contentsMargins(), QMargins(5, 38, 5, 47));
   EXPECT_EQ(w.FStor->IT(), 38);
   for (const QWidget *c :
-       {static_cast<QWidget *>(w.MenuPanel), static_cast<QWidget *>(w.SinClose),
-        static_cast<QWidget *>(w.SinLogo), static_cast<QWidget *>(w.PlayListPanel)})
+       {static_cast<QWidget *>(w.MenuBar().MenuPanel), static_cast<QWidget *>(w.Frame().SinClose),
+        static_cast<QWidget *>(w.Frame().SinLogo), static_cast<QWidget *>(w.PlayListPanel)})
     EXPECT_TRUE(c->isVisible()) << c->objectName().toStdString();
   EXPECT_TRUE(w.actPlayList->isEnabled());
   EXPECT_FALSE(o.playerAutoHide);
@@ -212,23 +213,24 @@ TEST_F(MainFormViews, StopInFullScreenShowsTheBackgroundThere) {
 
 TEST_F(MainFormViews, PlayListToggleCollapsesToTheBarAndTheButtonsFollowTheEdge) {
   TfrmMain &w = playing();
-  QTest::mouseClick(w.PLLeft, Qt::LeftButton);
+  QTest::mouseClick(w.MenuBar().PLLeft, Qt::LeftButton);
   EXPECT_FALSE(w.actPlayList->Checked());
   EXPECT_TRUE(w.PlayListPanel->Collapsed());
   EXPECT_EQ(w.PlayListPanel->width(), 6);
-  EXPECT_GT(w.MenuPanel->children().indexOf(w.PLRight), w.MenuPanel->children().indexOf(w.PLLeft));
-  EXPECT_EQ(w.PLRight->x(), panelLeftInMenuBar(w) - 32);
+  EXPECT_GT(w.MenuBar().MenuPanel->children().indexOf(w.MenuBar().PLRight),
+            w.MenuBar().MenuPanel->children().indexOf(w.MenuBar().PLLeft));
+  EXPECT_EQ(w.MenuBar().PLRight->x(), panelLeftInMenuBar(w) - 32);
   EXPECT_EQ(w.PlayListWidth(), 136) << "the settings keep the open width";
 
-  QTest::mouseClick(w.PLRight, Qt::LeftButton);
+  QTest::mouseClick(w.MenuBar().PLRight, Qt::LeftButton);
   EXPECT_TRUE(w.actPlayList->Checked());
   EXPECT_EQ(w.PlayListPanel->width(), 136);
-  EXPECT_EQ(w.PLLeft->x(), panelLeftInMenuBar(w) - 32);
+  EXPECT_EQ(w.MenuBar().PLLeft->x(), panelLeftInMenuBar(w) - 32);
 
   // Wider at the same height: the panel only moves, and the buttons with it.
   w.resize(w.width() + 100, w.height());
-  ASSERT_TRUE(waitFor([&] { return w.PLLeft->x() == panelLeftInMenuBar(w) - 32; }, 3000))
-      << w.PLLeft->x() << " vs " << panelLeftInMenuBar(w) - 32;
+  ASSERT_TRUE(waitFor([&] { return w.MenuBar().PLLeft->x() == panelLeftInMenuBar(w) - 32; }, 3000))
+      << w.MenuBar().PLLeft->x() << " vs " << panelLeftInMenuBar(w) - 32;
   EXPECT_EQ(w.PlayListPanel->width(), 136);
 }
 
@@ -244,7 +246,7 @@ TEST_F(MainFormViews, DraggingTheBarStopsAtAThirdOfTheWindow) {
   QTest::mouseRelease(panel, Qt::LeftButton, {}, panel->mapFromGlobal(start + QPoint(-300, 0)));
   QCoreApplication::processEvents();
   EXPECT_EQ(panel->width(), w.width() / 3);
-  EXPECT_EQ(w.PLLeft->x(), panelLeftInMenuBar(w) - 32);
+  EXPECT_EQ(w.MenuBar().PLLeft->x(), panelLeftInMenuBar(w) - 32);
   EXPECT_EQ(w.PlayListWidth(), w.width() / 3);
   form.reset();
   QFile file(data("vevuredu.dat"));
