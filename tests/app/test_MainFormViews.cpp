@@ -4,8 +4,11 @@
 // its toggle buttons at its edge.
 
 #include "MainFormFixture.h"
+
+#include "FLVLib.h"
 #include "SinImgBtn.h"
 #include "SinPaintStor.h"
+#include "UiConstants.h"
 #include "ViewModes.h"
 #include "uIListControl.h"
 
@@ -73,11 +76,11 @@ TEST_F(MainFormViews, SizeCommandsKeepLeftAndTop) {
     TAction *TMainActions::*Action;
     QSize Window;
   };
-  // 320 x 240 with the frame, the panel at 136 and the menu bar: 100 % is
-  // within 550 x 400, 200 % is 452 x 339 plus 146 x 111.
-  const Case cases[] = {{&TMainActions::actDouble, {598, 450}},
+  // 320 x 240 with the frame, the panel at 136, the menu bar and the control
+  // bar: 100 % is within 550 x 400, 200 % is 452 x 339 plus 146 x 148.
+  const Case cases[] = {{&TMainActions::actDouble, {598, 487}},
                         {&TMainActions::actOriginal, {550, 400}},
-                        {&TMainActions::actDouble, {598, 450}},
+                        {&TMainActions::actDouble, {598, 487}},
                         {&TMainActions::actFixSize, {550, 400}}};
   TfrmMain &w = playing();
   w.move(40, 30);
@@ -153,8 +156,8 @@ TEST_F(MainFormViews, ASizeCommandInFullScreenLeavesItFirst) {
   EXPECT_FALSE(w.FullScreen());
   EXPECT_FALSE(w.isFullScreen());
   EXPECT_TRUE(w.PlayListPanel->isVisible());
-  // The frame's insets count again in the size: 452 x 339 plus 146 x 111.
-  EXPECT_TRUE(waitForGeometry(w, QRect(60, 40, 598, 450)))
+  // The frame's insets count again in the size: 452 x 339 plus 146 x 148.
+  EXPECT_TRUE(waitForGeometry(w, QRect(60, 40, 598, 487)))
       << w.x() << "," << w.y() << " " << w.width() << "x" << w.height();
 }
 
@@ -254,4 +257,41 @@ TEST_F(MainFormViews, DraggingTheBarStopsAtAThirdOfTheWindow) {
   const QByteArray out = file.readAll();
   ASSERT_EQ(out.size(), 7);
   EXPECT_EQ(uint8_t(out[0]) | uint8_t(out[1]) << 8, 565 / 3);
+}
+
+TEST_F(MainFormViews, OriginalAndDoubleSizeGiveThePictureItsSizeAboveTheControlBar) {
+  TfrmMain &w = playing();
+  // A video larger than the smallest window, so the size is the video's own.
+  w.FLVItem().Info.Width = 640;
+  w.FLVItem().Info.Height = 360;
+  const QSize bar(0, ui::kControlBarHeight);
+  ASSERT_TRUE(w.actOriginal->Execute());
+  ASSERT_TRUE(waitFor([&] { return w.flashPlayer->size() == QSize(640, 360) + bar; }, 3000))
+      << w.flashPlayer->width() << "x" << w.flashPlayer->height();
+  ASSERT_TRUE(w.actDouble->Execute());
+  ASSERT_TRUE(waitFor([&] { return w.flashPlayer->size() == QSize(905, 509) + bar; }, 3000))
+      << w.flashPlayer->width() << "x" << w.flashPlayer->height();
+  ASSERT_TRUE(w.actFixSize->Execute());
+  EXPECT_TRUE(waitForGeometry(w, QRect(w.pos(), QSize(550, 400))));
+}
+
+TEST_F(MainFormViews, NarrowingOnlyTheWidthHoldsThePanelToAThirdClearOfTheMenuButtons) {
+  TfrmMain &w = playing();
+  w.resize(1100, w.height());
+  ASSERT_TRUE(waitFor([&] { return w.width() == 1100; }, 3000));
+  w.PlayListPanel->SetPanelWidth(345);
+  ASSERT_EQ(w.PlayListPanel->width(), 345);
+  // The height stays: the panel only moves.
+  w.resize(550, w.height());
+  ASSERT_TRUE(waitFor([&] { return w.width() == 550; }, 3000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w.PlayListPanel->width(), 550 / 3);
+  EXPECT_EQ(w.PlayListWidth(), 550 / 3);
+  const ov::TSinImgBtn *toggle = w.MenuBar().PLLeft;
+  EXPECT_EQ(toggle->x(), panelLeftInMenuBar(w) - 32);
+  for (int tag = 1; tag <= 5; ++tag) {
+    const ov::TSinImgBtn *button = w.MenuBar().ButtonOfTag(tag);
+    EXPECT_FALSE(toggle->geometry().intersects(button->geometry()))
+        << button->objectName().toStdString() << " under the toggle at " << toggle->x();
+  }
 }
