@@ -120,6 +120,15 @@ void TfrmMain::StartMpris() {
 TfrmMain::~TfrmMain() {
   if (!FDestroyed)
     SFormDistoryExecute(this);
+  // The units go before the children that call them: nothing a child does
+  // while it is taken down may reach them.
+  PlayListPanel->OnHotSpotClick = nullptr;
+  PlayListPanel->OnMouseDown = nullptr;
+  PlayListPanel->OnResize = nullptr;
+  PlayListPanel->OnItemDlbClick = nullptr;
+  flashPlayer->disconnect(this);
+  flashPlayer->engine().disconnect(this);
+  flashPlayer->engine().disconnect(FOpener);
 }
 
 void TfrmMain::BindHandlers() {
