@@ -10,8 +10,9 @@
 #include "History.h"
 #include "ListFileIO.h"
 #include "Mpris.h"
+#include "OpenFlow.h"
 #include "OpenUrl.h"
-#include "PathBytes.h"
+#include "PlayListController.h"
 #include "PlayListPanel.h"
 #include "PlayerKeys.h"
 #include "SettingsFile.h"
@@ -22,29 +23,23 @@
 #include "SkinDialog.h"
 #include "SkinFrame.h"
 #include "SkinMenuBar.h"
-#include "SkinPictures.h"
 #include "UiConstants.h"
 #include "UserDialogs.h"
 #include "ViewModes.h"
 #include "WebPages.h"
 #include "uAddFavorites.h"
-#include "uHFLMgr.h"
 #include "uIListControl.h"
 #include "uMediaLoad.h"
 #include "uOrganizeFavorites.h"
 #include "uPlayList.h"
-#include "uPlayParam.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLinearGradient>
 #include <QLoggingCategory>
+#include <QMenu>
 #include <QMimeData>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
@@ -57,54 +52,6 @@ namespace {
 // With no picture to wait for, the media-player interface is registered this
 // long after the start.
 constexpr int kMprisLateStartMs = 500;
-
-// The idle picture: 300 x 100, drawn here rather than shipped, centred on black.
-QImage IdlePicture() {
-  QImage img(300, 100, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::TextAntialiasing);
-  // A play mark in a ring, then the name.
-  const QRectF ring(14, 22, 56, 56);
-  QLinearGradient g(ring.topLeft(), ring.bottomLeft());
-  // The skin's orange accent on its dark greys.
-  g.setColorAt(0, QColor(0xff, 0x9a, 0x33));
-  g.setColorAt(1, QColor(0xd9, 0x6a, 0x00));
-  p.setPen(QPen(QColor(0xff, 0xc0, 0x80), 2));
-  p.setBrush(g);
-  p.drawEllipse(ring);
-  QPainterPath tri;
-  tri.moveTo(35, 36);
-  tri.lineTo(58, 50);
-  tri.lineTo(35, 64);
-  tri.closeSubpath();
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(255, 255, 255, 235));
-  p.drawPath(tri);
-  QFont f(QStringLiteral("DejaVu Sans"));
-  f.setPixelSize(30);
-  f.setBold(true);
-  p.setFont(f);
-  const QRectF title(84, 18, 216, 40);
-  const QString first = QStringLiteral("Orlan ");
-  p.setPen(QColor(0xe8, 0xe8, 0xe8));
-  p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter, first);
-  p.setPen(QColor(0xff, 0x80, 0x00));
-  p.drawText(title.adjusted(QFontMetricsF(f).horizontalAdvance(first), 0, 0, 0),
-             Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("View"));
-  f.setPixelSize(13);
-  f.setBold(false);
-  p.setFont(f);
-  p.setPen(QColor(0x9a, 0x9a, 0x9a));
-  p.drawText(QRectF(86, 56, 214, 24), Qt::AlignLeft | Qt::AlignVCenter,
-             QStringLiteral("Flash Video player"));
-  return img;
-}
-
-QString PlayListFile() {
-  return lists::PlayListFilePath();
-}
 
 QString HistoryFile() {
   return lists::HistoryFilePath();
@@ -128,6 +75,7 @@ TfrmMain::TfrmMain(const QString &commandLineMedia, QWidget *parent)
   if (const QScreen *screen = this->screen())
     move(screen->availableGeometry().center() - rect().center());
   app::BuildMainActions(this, *this);
+  // Before the menus: an item of its own is enabled only when what it runs has a handler.
   BindHandlers();
   CreateComponents();
   app::BuildMainMenus(this, *this, *this);
@@ -137,11 +85,11 @@ TfrmMain::TfrmMain(const QString &commandLineMedia, QWidget *parent)
   flashPlayer->setPopupMenu(ControlPop);
   FPlayerKeys = new app::TPlayerKeys(this, flashPlayer, PlayListPanel, this);
   FPlayerKeys->OnPlayListPlay = [this] {
-    desktop::RunGuarded([&] { LvItemDlbClick(Lv, Lv->ItemIndex()); });
+    desktop::RunGuarded([&] { LvItemDlbClick(PlayListPanel->Lv, PlayListPanel->Lv->ItemIndex()); });
   };
   FPlayerKeys->OnPlayListDelete = [this] {
     PlayListPanel->UpdateMenuState();
-    if (QAction *del = PlayListPopItem(app::kListDelete); del && del->isEnabled())
+    if (QAction *del = PlayListPanel->PopupItem(app::kListDelete); del && del->isEnabled())
       del->trigger();
   };
   // Registering on the session bus is no part of the first picture: it comes
@@ -167,7 +115,7 @@ void TfrmMain::StartMpris() {
   mpris.Open = [this](const QString &Target, bool IsFile) {
     desktop::RunGuarded([&] { OpenMedia(Target, IsFile); });
   };
-  mpris.CurrentMedia = [this] { return FCurrentMedia; };
+  mpris.CurrentMedia = [this] { return CurrentMedia(); };
   FMpris = new app::TMpris(flashPlayer, std::move(mpris), this);
 }
 
@@ -175,46 +123,79 @@ TfrmMain::~TfrmMain() {
   if (!FDestroyed)
     SFormDistoryExecute(this);
   lists::SetListNotice({});
+  // The units go before the children that call them: nothing a child does
+  // while it is taken down may reach them.
+  PlayListPanel->OnHotSpotClick = nullptr;
+  PlayListPanel->OnMouseDown = nullptr;
+  PlayListPanel->OnResize = nullptr;
+  PlayListPanel->OnItemDlbClick = nullptr;
+  flashPlayer->disconnect(this);
+  flashPlayer->engine().disconnect(this);
+  flashPlayer->engine().disconnect(FOpener);
 }
 
 void TfrmMain::BindHandlers() {
-  SFormCreate->SetOnExecute([this](QObject *s) { SFormCreateExecute(s); });
-  SFormDistory->SetOnExecute([this](QObject *s) { SFormDistoryExecute(s); });
-  ConfigLoad->SetOnExecute([this](QObject *s) { ConfigLoadExecute(s); });
-  ConfigSave->SetOnExecute([this](QObject *s) { ConfigSaveExecute(s); });
-  actExit->SetOnExecute([this](QObject *s) { actExitExecute(s); });
-  actPlayList->SetOnExecute([this](QObject *s) { actPlayListExecute(s); });
-  actAlignTop->SetOnExecute([this](QObject *s) { actAlignTopExecute(s); });
+  const auto bind = [](TAction *a, auto handler) { a->SetOnExecute(handler); };
+  // The window's own.
+  bind(SFormCreate, [this](QObject *s) { SFormCreateExecute(s); });
+  bind(SFormDistory, [this](QObject *s) { SFormDistoryExecute(s); });
+  bind(ConfigLoad, [this](QObject *s) { ConfigLoadExecute(s); });
+  bind(ConfigSave, [this](QObject *s) { ConfigSaveExecute(s); });
+  bind(actExit, [this](QObject *) { close(); });
+  bind(actOpenFile, [this](QObject *s) { actOpenFileExecute(s); });
+  bind(actOpenUrl, [this](QObject *s) { actOpenUrlExecute(s); });
+  bind(Add2Favorites, [this](QObject *s) { Add2FavoritesExecute(s); });
+  bind(OrganizeFavorites, [this](QObject *s) { OrganizeFavoritesExecute(s); });
+  bind(actAssociateFlvFile, [this](QObject *s) { actAssociateFlvFileExecute(s); });
+
+  // The open flow and the Run commands.
+  bind(actPlay, [this](QObject *s) { FOpener->actPlayExecute(s); });
+  bind(actPause, [this](QObject *s) { FOpener->actPauseExecute(s); });
+  bind(actStop, [this](QObject *s) { FOpener->actStopExecute(s); });
+  bind(actAutoReplay, [this](QObject *s) { FOpener->actAutoReplayExecute(s); });
+
+  // The playlist.
+  bind(actAddPlayList, [this](QObject *s) { FPlayListGlue->actAddPlayListExecute(s); });
+  bind(ListControl, [this](QObject *s) { FPlayListGlue->ListControlExecute(s); });
+
+  // The view modes.
+  bind(actPlayList, [this](QObject *s) { FViews->actPlayListExecute(s); });
+  bind(actAlignTop, [this](QObject *s) { FViews->actAlignTopExecute(s); });
   for (TAction *view : {actFixSize, actOriginal, actDouble, actFullScreen})
-    view->SetOnExecute([this](QObject *s) { ViewSizeControlExecute(s); });
-  actPlay->SetOnExecute([this](QObject *s) { actPlayExecute(s); });
-  actPause->SetOnExecute([this](QObject *s) { actPauseExecute(s); });
-  actStop->SetOnExecute([this](QObject *s) { actStopExecute(s); });
-  actAutoReplay->SetOnExecute([this](QObject *s) { actAutoReplayExecute(s); });
-  actAddPlayList->SetOnExecute([this](QObject *s) { actAddPlayListExecute(s); });
-  ListControl->SetOnExecute([this](QObject *s) { ListControlExecute(s); });
-  actFLVInfo->SetOnExecute([this](QObject *s) { actFLVInfoExecute(s); });
-  ActThumbnail->SetOnExecute([this](QObject *s) { ActThumbnailExecute(s); });
-  actAssociateFlvFile->SetOnExecute([this](QObject *s) { actAssociateFlvFileExecute(s); });
-  actAbout->SetOnExecute([this](QObject *s) { actAboutExecute(s); });
-  actOpenFile->SetOnExecute([this](QObject *s) { actOpenFileExecute(s); });
-  actOpenUrl->SetOnExecute([this](QObject *s) { actOpenUrlExecute(s); });
-  Add2Favorites->SetOnExecute([this](QObject *s) { Add2FavoritesExecute(s); });
-  FavoriteClick->SetOnExecute([this](QObject *s) { FavoriteClickExecute(s); });
-  OrganizeFavorites->SetOnExecute([this](QObject *s) { OrganizeFavoritesExecute(s); });
-  HistoryClick->SetOnExecute([this](QObject *s) { HistoryClickExecute(s); });
-  actClearHistory->SetOnExecute([this](QObject *s) { actClearHistoryExecute(s); });
-  SFormPaint->SetOnExecute([this](QObject *s) { SFormPaintExecute(s); });
-  SFormMin->SetOnExecute([this](QObject *s) { SFormMinExecute(s); });
-  MenuClick->SetOnExecute([this](QObject *s) { MenuClickExecute(s); });
-  for (TAction *key : {MFile, MView, MControl, MFavourites, MHelp, MenuClickAction})
-    key->SetOnExecute([this](QObject *s) { MenuClickActionExecute(s); });
-  SysMenuEx->SetOnExecute([this](QObject *s) { SysMenuExExecute(s); });
-  XPMenuPop->SetOnExecute([this](QObject *s) { XPMenuPopExecute(s); });
-  actContent->SetOnExecute([this](QObject *s) { actContentExecute(s); });
-  actSupportedForum->SetOnExecute([this](QObject *s) { actSupportedForumExecute(s); });
+    bind(view, [this](QObject *s) { FViews->ViewSizeControlExecute(s); });
+
+  // The lists' menus.
+  const auto open = [this](const QString &Target, bool IsFile) { OpenMedia(Target, IsFile); };
+  bind(HistoryClick, [open](QObject *s) { lists::HistoryClickExecute(s, open); });
+  bind(FavoriteClick, [open](QObject *s) { lists::FavoriteClickExecute(s, open); });
+  bind(actClearHistory,
+       [this](QObject *) {
+         // A history that failed to load is kept aside, not deleted.
+         lists::SetUnloadedListAside(HistoryFile(), FHistoryUnreadable);
+         lists::actClearHistoryExecute(MenuPop1, HistoryFile());
+         FHistoryUnreadable = false;
+       });
   FListClicks = {[this](QObject *s) { HistoryClick->Execute(s); },
                  [this](QObject *s) { FavoriteClick->Execute(s); }};
+
+  // Media information and snapshots.
+  bind(actFLVInfo, [this](QObject *) { TfrmFlvInfo::ShowFor(this, FLVItem()); });
+  bind(ActThumbnail, [this](QObject *) {
+    info::ActThumbnailExecute(this, *flashPlayer, FLVItem(), CurrentMedia(), desktop::Dialogs(),
+                              FSnapshot);
+  });
+
+  // The frame, the menu bar, the window menu and Help.
+  bind(SFormPaint, [this](QObject *s) { FFrame->SFormPaintExecute(s); });
+  bind(SFormMin, [this](QObject *s) { FFrame->SFormMinExecute(s); });
+  bind(MenuClick, [this](QObject *s) { FMenuBar->MenuClickExecute(s); });
+  for (TAction *key : {MFile, MView, MControl, MFavourites, MHelp, MenuClickAction})
+    bind(key, [this](QObject *s) { FMenuBar->MenuClickActionExecute(s); });
+  bind(SysMenuEx, [this](QObject *s) { FWindowMenu->SysMenuExExecute(s); });
+  bind(XPMenuPop, [](QObject *s) { app::XPMenuPopExecute(s); });
+  bind(actContent, [](QObject *) { app::actContentExecute(); });
+  bind(actSupportedForum, [this](QObject *) { app::actSupportedForumExecute(this); });
+  bind(actAbout, [this](QObject *) { shell::actAboutExecute(this); });
 }
 
 void TfrmMain::CreateComponents() {
@@ -243,21 +224,16 @@ void TfrmMain::CreateComponents() {
   imgBackground = new ov::TImgPaintControl(MainPanel);
   imgBackground->setObjectName(QStringLiteral("imgBackground"));
   imgBackground->setColor(QColor(Qt::black));
-  imgBackground->setImage(IdlePicture());
   imgBackground->setImgCenter(true);
+  // A click on the idle picture takes the keys from the playlist, as one on
+  // the player does.
+  imgBackground->setFocusPolicy(Qt::ClickFocus);
   imgBackground->Loaded();
   area->addWidget(imgBackground, 0, 0);
   flashPlayer = new TShockwaveFlashEx(MainPanel);
   flashPlayer->setObjectName(QStringLiteral("flashPlayer"));
   flashPlayer->hide();
   area->addWidget(flashPlayer, 0, 0);
-  // The engine's own reports: a failure says why; an open resumes where it was left.
-  connect(&flashPlayer->engine(), &media::MediaPlayer::failed, this,
-          [this](const QString &message) { desktop::RunGuarded([&] { MediaFailed(message); }); });
-  connect(&flashPlayer->engine(), &media::MediaPlayer::opened, this, [this] {
-    FAdvance.Played();
-    ResumeIfLeft();
-  });
   // Queued: the next media is opened after the control has finished raising
   // the event, so it is never reloaded from inside its own signal.
   connect(
@@ -270,9 +246,15 @@ void TfrmMain::CreateComponents() {
   PlayListPanel = new TPlayListPanel(MainFace);
   PlayListPanel->SetPanelWidth(ui::kPlayListDesignWidth);
   face->addWidget(PlayListPanel);
-  Lv = PlayListPanel->Lv;
-  PlayListPanel->OnItemDlbClick = [this](int index) { LvItemDlbClick(Lv, index); };
-  FPlayList = &PlayListPanel->Paths();
+  PlayListPanel->OnItemDlbClick = [this](int index) { LvItemDlbClick(PlayListPanel->Lv, index); };
+
+  app::TPlayListController::TParts glue;
+  glue.Window = this;
+  glue.Panel = PlayListPanel;
+  glue.ListControl = ListControl;
+  glue.OpenMedia = [this](const QString &Target, bool IsFile) { return OpenMedia(Target, IsFile); };
+  glue.PlayerShown = [this] { return flashPlayer->isVisibleTo(this); };
+  FPlayListGlue = std::make_unique<app::TPlayListController>(glue);
 }
 
 void TfrmMain::CreateSkin() {
@@ -288,41 +270,12 @@ void TfrmMain::CreateSkin() {
 
   FFrame = new app::TSkinFrame(this, FStor, SysPop);
   FFrame->OnCloseClick = [this](QObject *s) { actExit->Execute(s); };
-  SinMin = FFrame->SinMin;
-  SinMax = FFrame->SinMax;
-  SinClose = FFrame->SinClose;
-  SinLogo = FFrame->SinLogo;
 
   FMenuBar = new app::TSkinMenuBar(this, {MenuPop1, MenuPop2, MenuPop3, MenuPop4, MenuPop5});
-  MenuPanel = FMenuBar->MenuPanel;
-  SinFIle = FMenuBar->SinFIle;
-  SinView = FMenuBar->SinView;
-  SInControl = FMenuBar->SInControl;
-  SinFavourite = FMenuBar->SinFavourite;
-  SinHelp = FMenuBar->SinHelp;
-  static_cast<QBoxLayout *>(layout())->insertWidget(0, MenuPanel);
-  AdjustClientRect();
-
-  // The playlist's toggle buttons; the panel's resize places them at its edge.
-  const auto toggle = [this](const char *name, const char *picture) {
-    auto *b = new ov::TSinImgBtn(MenuPanel);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(0, app::kMenuButtonTop, 32, 16);
-    const qreal dpr = b->devicePixelRatioF();
-    const auto pic = [&](const char *state) {
-      return ov::skin::Picture(QStringLiteral(":/skin/pl_%1_%2.png")
-                                   .arg(QLatin1String(picture), QLatin1String(state)),
-                               dpr)
-          .toImage();
-    };
-    b->setImageNormal(pic("normal"));
-    b->setImageHot(pic("hot"));
-    b->setImageDown(pic("down"));
-    b->OnClick = [this](QObject *s) { actPlayList->Execute(s); };
-    return b;
-  };
-  PLRight = toggle("PLRight", "right");
-  PLLeft = toggle("PLLeft", "left");
+  static_cast<QBoxLayout *>(layout())->insertWidget(0, FMenuBar->MenuPanel);
+  FFrame->AdjustClientRect();
+  for (ov::TSinImgBtn *toggle : {FMenuBar->PLLeft, FMenuBar->PLRight})
+    toggle->OnClick = [this](QObject *s) { actPlayList->Execute(s); };
 
   FWindowMenu = new app::TWindowMenu(this, Restor1, MaximizeX1);
   app::StyleMenus({MenuPop1, MenuPop2, MenuPop3, MenuPop4, MenuPop5, ControlPop, PlayListPop});
@@ -330,7 +283,31 @@ void TfrmMain::CreateSkin() {
   // they drop.
   for (QMenu *m : {MenuPop1, MenuPop4})
     connect(m, &QMenu::aboutToShow, this, [this, m] { XPMenuPop->Execute(m); });
+  // After a command from the window's menus the keys belong to the picture
+  // again; the playlist's own menu leaves them in the playlist.
+  for (QMenu *m : {MenuPop1, MenuPop2, MenuPop3, MenuPop4, MenuPop5, ControlPop})
+    connect(
+        m, &QMenu::triggered, this, [this] { FOpener->FocusPicture(); }, Qt::QueuedConnection);
   FDialogSkin = ov::NewDefaultSkinDialog(this);
+}
+
+void TfrmMain::CreateOpenFlow() {
+  app::TOpenFlow::TParts flow;
+  flow.Window = this;
+  flow.Player = flashPlayer;
+  flow.Background = imgBackground;
+  flow.actAutoReplay = actAutoReplay;
+  flow.actFLVInfo = actFLVInfo;
+  flow.MediaCommands = {actFixSize, actFullScreen, actOriginal,   actDouble,   actPlay,
+                        actPause,   actStop,       Add2Favorites, ActThumbnail};
+  flow.Positions = &FPrefs.Positions;
+  flow.MoviePath = ExecutableDirectory() + QStringLiteral("ControlBar.swf");
+  app::TPlayListController *glue = FPlayListGlue.get();
+  flow.OnOpening = [glue](const QString &Target) { glue->MediaOpening(Target); };
+  flow.PlayNext = [glue] { glue->PlayNext(); };
+  flow.FromPlayList = [glue] { return glue->FromPlayList(); };
+  flow.PlayListRows = [this] { return PlayListPanel->Count(); };
+  FOpener = new app::TOpenFlow(flow);
 }
 
 bool TfrmMain::CreationStep(const std::function<void()> &Step) {
@@ -339,9 +316,8 @@ bool TfrmMain::CreationStep(const std::function<void()> &Step) {
 
 void TfrmMain::SFormCreateExecute(QObject *) {
   setAcceptDrops(true);
-  FMoviePath = ExecutableDirectory() + QStringLiteral("ControlBar.swf");
-  FFLVItem = std::make_unique<TFLVItem>();
-  FPlayParam = std::make_unique<TPlayParam>();
+  // The movie's path, the media record and the options builder.
+  CreateOpenFlow();
   // What a list file's trouble leaves to say once (a file kept aside, a
   // read-only one kept as it is) is said in a message box.
   lists::SetListNotice([this](const QString &Text) { SayNotice(Text); });
@@ -362,15 +338,19 @@ void TfrmMain::SFormCreateExecute(QObject *) {
     FAssociated = shell::IsAssociated();
     actAssociateFlvFile->SetChecked(FAssociated);
   });
+  // The keys start on the picture, whatever the playlist holds.
+  FOpener->FocusPicture();
   if (!FCommandLineMedia.isEmpty())
-    OpenMedia(FCommandLineMedia, true);
+    FOpener->OpenGivenMedia(FCommandLineMedia);
   else
     SetPlayState(false);
   // A list file that cannot be read is reported and the other steps still
   // run; it is then left alone for the rest of the run.
-  FHistoryUnreadable = !CreationStep([this] { LoadHistoryMenu(); });
-  CreationStep([this] { LoadFavoritesMenu(); });
-  FPlayListUnreadable = !CreationStep([this] { LoadPlayList(); });
+  FHistoryUnreadable =
+      !CreationStep([this] { lists::LoadHistoryMenu(MenuPop1, HistoryFile(), FListClicks); });
+  CreationStep(
+      [this] { lists::LoadFavoritesMenu(MenuPop4, lists::FavoritesFilePath(), FListClicks); });
+  FPlayListGlue->SetUnreadable(!CreationStep([this] { FPlayListGlue->LoadPlayList(); }));
 }
 
 void TfrmMain::showEvent(QShowEvent *event) {
@@ -385,7 +365,7 @@ void TfrmMain::FormShow(QObject *) {
 
 void TfrmMain::SFormDistoryExecute(QObject *) {
   FDestroyed = true;
-  RememberPosition();
+  FOpener->RememberPosition();
   FPrefs.Volume = flashPlayer->volume();
   FPrefs.Muted = flashPlayer->muted();
   FPrefs.LastFolder = desktop::DialogFolder();
@@ -400,8 +380,7 @@ void TfrmMain::SFormDistoryExecute(QObject *) {
   });
   if (!saved)
     return;
-  desktop::RunGuarded([&] { SavePlayList(); });
-  FFLVItem.reset();
+  desktop::RunGuarded([&] { FPlayListGlue->SavePlayList(); });
 }
 
 void TfrmMain::SayNotice(const QString &Text) {
@@ -436,78 +415,8 @@ void TfrmMain::ConfigSaveExecute(QObject *) {
                                    actAutoReplay->Checked(), actAlignTop->Checked()));
 }
 
-void TfrmMain::SFormPaintExecute(QObject *Sender) {
-  FFrame->SFormPaintExecute(Sender);
-}
-void TfrmMain::PlaceCaptionButtons() {
-  FFrame->PlaceCaptionButtons();
-}
-void TfrmMain::AdjustClientRect() {
-  FFrame->AdjustClientRect();
-}
 int TfrmMain::WmNCHitTest(QPoint WindowPos) const {
   return FFrame->WmNCHitTest(WindowPos);
-}
-void TfrmMain::WMNCLBUTTONDBLCLK(int HitTest) {
-  FFrame->WMNCLBUTTONDBLCLK(app::THitTest(HitTest));
-}
-void TfrmMain::WMGetMinMaxInfo() {
-  FFrame->WMGetMinMaxInfo();
-}
-void TfrmMain::SFormMinExecute(QObject *Sender) {
-  FFrame->SFormMinExecute(Sender);
-}
-void TfrmMain::SinMaxClick(QObject *Sender) {
-  FFrame->SinMaxClick(Sender);
-}
-void TfrmMain::SinLogoClick(QObject *Sender) {
-  FFrame->SinLogoClick(Sender);
-}
-void TfrmMain::SinLogoDblClick(QObject *Sender) {
-  FFrame->SinLogoDblClick(Sender);
-}
-void TfrmMain::SinLogoMouseDown(QObject *Sender, Qt::MouseButton Button,
-                                Qt::KeyboardModifiers Shift, int X, int Y) {
-  FFrame->SinLogoMouseDown(Sender, Button, Shift, X, Y);
-}
-
-void TfrmMain::SkinDialog(QDialog *Dialog) {
-  FDialogSkin->SkinDialog(Dialog);
-}
-void TfrmMain::DialogPaint(QWidget *Dialog, QPainter &Canvas) {
-  FDialogSkin->DialogPaint(Dialog, Canvas);
-}
-void TfrmMain::DialogCloseClick(QObject *Sender) {
-  ov::TSkinDialog::DialogCloseClick(Sender);
-}
-
-void TfrmMain::MenuClickExecute(QObject *Sender) {
-  FMenuBar->MenuClickExecute(Sender);
-}
-void TfrmMain::MenuClickActionExecute(QObject *Sender) {
-  FMenuBar->MenuClickActionExecute(Sender);
-}
-void TfrmMain::XPMenuPopExecute(QObject *Sender) {
-  app::XPMenuPopExecute(Sender);
-}
-void TfrmMain::SysMenuExExecute(QObject *Sender) {
-  FWindowMenu->SysMenuExExecute(Sender);
-}
-void TfrmMain::WMSysCommand(int Command) {
-  FWindowMenu->WMSysCommand(Command);
-}
-void TfrmMain::actContentExecute(QObject *) {
-  app::actContentExecute();
-}
-void TfrmMain::actSupportedForumExecute(QObject *) {
-  app::actSupportedForumExecute(this);
-}
-void TfrmMain::ReportShellError(int Code) {
-  desktop::ReportShellError(this, Code);
-}
-
-void TfrmMain::actExitExecute(QObject *) {
-  close();
 }
 
 // ---- View modes and the layout -------------------------------------------------
@@ -516,10 +425,10 @@ void TfrmMain::CreateViewModes() {
   app::TWindowSteps::TParts steps;
   steps.Window = this;
   steps.Player = flashPlayer;
-  steps.MenuBar = MenuPanel;
-  steps.SetPlayerOption = [this](const QString &Item) { SetPlayerOption(Item); };
+  steps.MenuBar = FMenuBar->MenuPanel;
+  steps.SetPlayerOption = [this](const QString &Item) { FOpener->SetPlayerOption(Item); };
   steps.Stor = FStor;
-  steps.Chrome = {SinMin, SinMax, SinClose, SinLogo};
+  steps.Chrome = {FFrame->SinMin, FFrame->SinMax, FFrame->SinClose, FFrame->SinLogo};
   FWindowSteps = std::make_unique<app::TWindowSteps>(steps);
 
   app::TViewModes::TParts parts;
@@ -528,242 +437,93 @@ void TfrmMain::CreateViewModes() {
   parts.actPlayList = actPlayList;
   parts.actAlignTop = actAlignTop;
   parts.PlayListPanel = PlayListPanel;
-  parts.PLLeft = PLLeft;
-  parts.PLRight = PLRight;
+  parts.PLLeft = FMenuBar->PLLeft;
+  parts.PLRight = FMenuBar->PLRight;
   parts.FullScreen = &FFullScreen;
   parts.LastClickTick = &FLastClickTick;
-  parts.VideoSize = [this] { return QSize(FFLVItem->Info.Width, FFLVItem->Info.Height); };
+  parts.VideoSize = [this] { return QSize(FLVItem().Info.Width, FLVItem().Info.Height); };
   FViews = std::make_unique<app::TViewModes>(parts);
   FViews->InstallKeys(this);
   FViews->FollowPanelEdge();
 
-  PlayListPanel->OnHotSpotClick = [this](QObject *s) {
-    desktop::RunGuarded([&] { PlayListPanelHotSpotClick(s); });
+  app::TViewModes *views = FViews.get();
+  PlayListPanel->OnHotSpotClick = [views](QObject *s) {
+    desktop::RunGuarded([&] { views->PlayListPanelHotSpotClick(s); });
   };
-  PlayListPanel->OnMouseDown = [this](QObject *s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
-                                      int y) {
-    desktop::RunGuarded([&] { PlayListPanelMouseDown(s, b, m, x, y); });
+  PlayListPanel->OnMouseDown = [views](QObject *s, Qt::MouseButton, Qt::KeyboardModifiers, int,
+                                       int) {
+    desktop::RunGuarded([&] { views->PlayListPanelMouseDown(s); });
   };
-  PlayListPanel->OnResize = [this](QObject *s) {
-    desktop::RunGuarded([&] { PlayListPanelResize(s); });
+  PlayListPanel->OnResize = [views](QObject *s) {
+    desktop::RunGuarded([&] { views->PlayListPanelResize(s); });
   };
   connect(flashPlayer, &TShockwaveFlashEx::OnMouseUp, this,
-          [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
-            desktop::RunGuarded([&] { flashPlayerMouseUp(flashPlayer, b, m, x, y); });
+          [views](Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+            desktop::RunGuarded([&] { views->flashPlayerMouseUp(); });
           });
-}
-
-void TfrmMain::actPlayListExecute(QObject *Sender) {
-  FViews->actPlayListExecute(Sender);
-}
-
-void TfrmMain::actAlignTopExecute(QObject *Sender) {
-  FViews->actAlignTopExecute(Sender);
-}
-
-void TfrmMain::ViewSizeControlExecute(QObject *Sender) {
-  FViews->ViewSizeControlExecute(Sender);
-}
-
-void TfrmMain::ApplyViewSize(int VideoWidth, int VideoHeight, bool Fixed) {
-  FViews->ApplyViewSize(VideoWidth, VideoHeight, Fixed);
-}
-
-void TfrmMain::SetFullScreen(bool Value) {
-  FViews->SetFullScreen(Value);
-}
-
-void TfrmMain::PlayListPanelHotSpotClick(QObject *Sender) {
-  FViews->PlayListPanelHotSpotClick(Sender);
-}
-
-void TfrmMain::PlayListPanelMouseDown(QObject *Sender, Qt::MouseButton, Qt::KeyboardModifiers, int,
-                                      int) {
-  FViews->PlayListPanelMouseDown(Sender);
-}
-
-void TfrmMain::PlayListPanelResize(QObject *Sender) {
-  FViews->PlayListPanelResize(Sender);
-}
-
-void TfrmMain::flashPlayerMouseUp(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  FViews->flashPlayerMouseUp();
 }
 
 void TfrmMain::OpenHandedOverMedia(const QString &Media) {
   if (!Media.isEmpty())
-    desktop::RunGuarded([&] { OpenMedia(Media, true); });
+    desktop::RunGuarded([&] { FOpener->OpenGivenMedia(Media); });
   if (isMinimized())
     showNormal();
   raise();
   activateWindow();
 }
 
-// ---- Playback commands -------------------------------------------------------
+// ---- Opening media and the end of it -------------------------------------------
 
-void TfrmMain::PlayerCommand(const QString &Label) {
-  flashPlayer->TCallLabel(QStringLiteral("Controler"), Label);
+bool TfrmMain::OpenMedia(const QString &Target, bool IsFile) {
+  return FOpener->OpenMedia(Target, IsFile);
 }
 
-void TfrmMain::SetPlayerOption(const QString &Item) {
-  flashPlayer->SetVariable(QStringLiteral("varValue"), Item);
-  flashPlayer->TCallLabel(QStringLiteral("Controler"), QStringLiteral("setparam"));
+void TfrmMain::SetPlayState(bool Loaded) {
+  FOpener->SetPlayState(Loaded);
 }
 
-void TfrmMain::actPlayExecute(QObject *) {
-  PlayerCommand(QStringLiteral("play"));
+void TfrmMain::flashPlayerFSCommand(QObject *ASender, const QString &command, const QString &args) {
+  FOpener->flashPlayerFSCommand(ASender, command, args);
 }
 
-void TfrmMain::actPauseExecute(QObject *) {
-  PlayerCommand(QStringLiteral("pause"));
+const QString &TfrmMain::CurrentMedia() const {
+  return FOpener->CurrentMedia();
 }
 
-void TfrmMain::actStopExecute(QObject *) {
-  PlayerCommand(QStringLiteral("stop"));
-  SetPlayState(false);
+const QString &TfrmMain::MoviePath() const {
+  return FOpener->MoviePath();
 }
 
-void TfrmMain::actAutoReplayExecute(QObject *) {
-  actAutoReplay->SetChecked(!actAutoReplay->Checked());
-  // Shown means the loaded look, also while the window itself is not on screen yet.
-  if (flashPlayer->isVisibleTo(this))
-    SetPlayerOption(actAutoReplay->Checked() ? QStringLiteral("autoRewind*true*b")
-                                             : QStringLiteral("autoRewind*false*b"));
+TFLVItem &TfrmMain::FLVItem() const {
+  return FOpener->FLVItem();
 }
 
-void TfrmMain::flashPlayerFSCommand(QObject *, const QString &, const QString &args) {
-  if (args == QLatin1String("onPlayEnd")) {
-    // Played to its end: it starts over next time.
-    FPrefs.Positions.Forget(FCurrentMedia);
-    AdvanceToNext();
-  }
-}
-
-void TfrmMain::RememberPosition() {
-  if (FCurrentMedia.isEmpty() || !flashPlayer->isMovieLoaded() || !flashPlayer->hasMediaInfo())
-    return;
-  FPrefs.Positions.Remember(FCurrentMedia, flashPlayer->positionMs(),
-                            flashPlayer->mediaInfo().durationMs);
-}
-
-void TfrmMain::ResumeIfLeft() {
-  const auto at = FPrefs.Positions.ResumeAt(FCurrentMedia, flashPlayer->mediaInfo().durationMs);
-  if (!at || !flashPlayer->mediaInfo().seekable)
-    return;
-  flashPlayer->seek(*at);
-  flashPlayer->showOsd(QStringLiteral("Resumed at ") + flash::formatTime(*at));
-}
-
-void TfrmMain::AdvanceToNext() {
-  FAutoAdvance = true;
-  PlayNext();
-  FAutoAdvance = false;
-}
-
-void TfrmMain::ShowIdleLine(const QString &Line) {
-  if (Line == FIdleLine)
-    return;
-  FIdleLine = Line;
-  imgBackground->setImage(app::IdlePictureWithLine(IdlePicture(), Line));
-}
-
-void TfrmMain::OpenFailed(const QString &Target, app::TOpenFailure Why, const QString &Detail) {
-  ShowIdleLine(app::IdleLine(Target, Why, Detail));
-  qCInfo(lcApp).noquote() << "open failed:" << FIdleLine;
-  // Later, not from inside this open: a pass of failing rows never nests.
-  if (FAdvance.Failed(PlayListPanel->Count()))
-    QMetaObject::invokeMethod(
-        this, [this] { desktop::RunGuarded([&] { AdvanceToNext(); }); }, Qt::QueuedConnection);
-}
-
-void TfrmMain::MediaFailed(const QString &Message) {
-  if (!flashPlayer->isVisibleTo(this) || FCurrentMedia.isEmpty())
-    return;
-  SetPlayState(false);
-  OpenFailed(FCurrentMedia,
-             IsStreamUrl(FCurrentMedia) ? app::TOpenFailure::Unreadable
-                                        : app::TOpenFailure::Undecodable,
-             Message);
+const QString &TfrmMain::IdleLine() const {
+  return FOpener->IdleLine();
 }
 
 // ---- Playlist ----------------------------------------------------------------
 
-QAction *TfrmMain::PlayListPopItem(int Tag) const {
-  for (QAction *a : PlayListPop->actions())
-    if (!a->isSeparator() && a->property("Tag").toInt() == Tag)
-      return a;
-  return nullptr;
-}
-
 int TfrmMain::PlayIndex() const {
-  return PlayListPanel->Model().Playing();
+  return FPlayListGlue->PlayIndex();
 }
 
-void TfrmMain::AddToPlayList(const QString &FileName, const QString &Path, const QString &Title) {
-  const std::vector<lists::TPlayListEntry> entries{{Path, Title}};
-  const auto added = lists::AddToPlayListFile(FileName, entries);
-  if (added.front())
-    PlayListPanel->AppendRows(entries);
-  lists::ThrowIfRefused(FileName, entries, added);
+int TfrmMain::LastPlayIndex() const {
+  return FPlayListGlue->LastPlayIndex();
 }
 
-void TfrmMain::AddFilesToPlayList(const QStringList &Paths) {
-  std::vector<lists::TPlayListEntry> entries;
-  entries.reserve(size_t(Paths.size()));
-  for (const QString &p : Paths)
-    entries.push_back({p, lists::PlayListTitle(p)});
-  lists::SetUnloadedListAside(PlayListFile(), FPlayListUnreadable);
-  const auto added = lists::AddToPlayListFile(PlayListFile(), entries);
-  std::vector<lists::TPlayListEntry> rows;
-  for (size_t i = 0; i < entries.size(); ++i)
-    if (added[i])
-      rows.push_back(entries[i]);
-  PlayListPanel->AppendRows(rows);
-  // One message names every file the list could not hold; the rest are in.
-  lists::ThrowIfRefused(PlayListFile(), entries, added);
+const QStringList &TfrmMain::PlayList() const {
+  return FPlayListGlue->PlayList();
 }
 
-void TfrmMain::AddFilesThenPlayIfIdle(const QStringList &Paths) {
-  // Files the list could not hold are named after the others were added and
-  // the last row started, as if those files had not been given.
-  std::exception_ptr refused;
-  try {
-    AddFilesToPlayList(Paths);
-  } catch (const EListFileError &e) {
-    if (e.Fault() != TListFileFault::Refused)
-      throw;
-    refused = std::current_exception();
-  }
-  PlayLastRowIfIdle();
-  if (refused)
-    std::rethrow_exception(refused);
-}
-
-void TfrmMain::PlayLastRowIfIdle() {
-  if (flashPlayer->isVisibleTo(this))
-    return;
-  const int last = Lv->Items().Count() - 1;
-  Lv->SetItemIndex(last);
-  Lv->Refresh();
-  PlayListEntry(last);
-}
-
-void TfrmMain::actAddPlayListExecute(QObject *) {
-  const QStringList files = desktop::Dialogs().GetOpenFileNames(
-      this, QString::fromLatin1(kOpenFileTitle), QString::fromLatin1(kOpenFileFilter));
-  if (files.isEmpty())
-    return;
-  AddFilesThenPlayIfIdle(files);
+bool TfrmMain::PlayListChanged() const {
+  return FPlayListGlue->PlayListChanged();
 }
 
 void TfrmMain::DropfilesMessage(const QStringList &Paths) {
-  QStringList accepted;
-  for (const QString &p : Paths)
-    if (lists::IsPlayListDrop(p))
-      accepted.append(p);
-  if (accepted.isEmpty())
-    return;
-  AddFilesThenPlayIfIdle(accepted);
+  // The keys go back to the picture, also when nothing of the drop was taken.
+  FOpener->FocusPicture();
+  FPlayListGlue->DropfilesMessage(Paths);
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent *event) {
@@ -778,50 +538,19 @@ void TfrmMain::dropEvent(QDropEvent *event) {
 }
 
 void TfrmMain::PlayListEntry(int Index) {
-  if (Index < 0 || Index >= PlayListPanel->Count())
-    return;
-  FLastPlayIndex = PlayIndex();
-  PlayListPanel->SetPlaying(Index);
-  const QString target = FPlayList->at(Index);
-  OpenMedia(target, !IsStreamUrl(target));
+  FPlayListGlue->PlayListEntry(Index);
 }
 
 void TfrmMain::PlayNext() {
-  const int next = PlayListPanel->Model().Next();
-  if (next >= 0)
-    PlayListEntry(next);
-}
-
-void TfrmMain::LoadPlayList() {
-  FLastPlayIndex = -1;
-  PlayListPanel->SetPlaying(-1);
-  const auto entries = lists::LoadPlayListFile(PlayListFile());
-  if (entries)
-    PlayListPanel->AppendRows(*entries);
-}
-
-void TfrmMain::SavePlayList() {
-  if (!FPlayListChanged)
-    return;
-  if (!lists::SetUnloadedListAside(PlayListFile(), FPlayListUnreadable)) {
-    qCWarning(lcApp) << "the playlist file could not be read at start; it is left as it is";
-    return;
-  }
-  lists::SavePlayListFile(PlayListFile(), PlayListPanel->Model().Rows());
+  FPlayListGlue->PlayNext();
 }
 
 void TfrmMain::ListControlExecute(QObject *Sender) {
-  FPlayListChanged = true;
-  // The sender is one of the playlist menu's items, or nothing (the action
-  // itself) when Open File only wants the new playlist stored.
-  const auto *item = qobject_cast<const QAction *>(Sender);
-  if (item && item != ListControl)
-    PlayListPanel->RunListCommand(item->property("Tag").toInt());
-  SavePlayList();
+  FPlayListGlue->ListControlExecute(Sender);
 }
 
-void TfrmMain::LvItemDlbClick(QObject *, int Index) {
-  PlayListEntry(Index);
+void TfrmMain::LvItemDlbClick(QObject *Sender, int Index) {
+  FPlayListGlue->LvItemDlbClick(Sender, Index);
 }
 
 // ---- Open File and Open URL -------------------------------------------------
@@ -830,10 +559,7 @@ void TfrmMain::actOpenFileExecute(QObject *) {
   const QString path = playback::ChooseMediaFile(this, desktop::Dialogs());
   if (path.isEmpty() || !OpenMedia(path, true))
     return;
-  FPlayListChanged = true;
-  PlayListPanel->ClearRows();
-  PlayListPanel->AppendRows({{path, lists::PlayListTitle(path)}});
-  PlayListPanel->SetPlaying(0);
+  FPlayListGlue->OpenedAlone(path);
   RecordListEntry(HistoryFile(), path);
   ListControlExecute(nullptr);
 }
@@ -844,44 +570,20 @@ void TfrmMain::actOpenUrlExecute(QObject *) {
       RecordListEntry(HistoryFile(), *url);
 }
 
-// ---- Favorites -------------------------------------------------------------
+// ---- Favorites and history -------------------------------------------------------
 
 void TfrmMain::Add2FavoritesExecute(QObject *) {
-  if (FCurrentMedia.isEmpty())
+  const QString media = CurrentMedia();
+  if (media.isEmpty())
     return;
-  if (const std::optional<QString> title =
-          TfrmAddFavorites::Execute(DialogSkin(), this, FCurrentMedia))
-    SaveFavorites(lists::FavoritesFilePath(), FCurrentMedia, *title);
-}
-
-void TfrmMain::SaveFavorites(const QString &FileName, const QString &Path, const QString &Title) {
-  lists::SaveFavoritesMenu(MenuPop4, FileName, Path, Title, FListClicks);
-}
-
-void TfrmMain::FavoriteClickExecute(QObject *Sender) {
-  lists::FavoriteClickExecute(
-      Sender, [this](const QString &Target, bool IsFile) { OpenMedia(Target, IsFile); });
-}
-
-void TfrmMain::LoadFavoritesMenu() {
-  lists::LoadFavoritesMenu(MenuPop4, lists::FavoritesFilePath(), FListClicks);
+  if (const std::optional<QString> title = TfrmAddFavorites::Execute(DialogSkin(), this, media))
+    lists::SaveFavoritesMenu(MenuPop4, lists::FavoritesFilePath(), media, *title, FListClicks);
 }
 
 void TfrmMain::OrganizeFavoritesExecute(QObject *) {
   if (const auto rows =
           TfrmOrganizeFavorites::Execute(DialogSkin(), this, lists::FavoritesFilePath()))
     lists::RebuildFavoritesMenu(MenuPop4, lists::FavoritesFilePath(), *rows, FListClicks);
-}
-
-// ---- History ---------------------------------------------------------------
-
-QAction *TfrmMain::AddListMenuItem(int Index, QMenu *Parent, const QString &Path,
-                                   const QString &Title) {
-  return lists::AddListMenuItem(Index, Parent, Path, Title, FListClicks);
-}
-
-void TfrmMain::LoadHistoryMenu() {
-  lists::LoadHistoryMenu(MenuPop1, HistoryFile(), FListClicks);
 }
 
 void TfrmMain::RecordListEntry(const QString &FileName, const QString &Path) {
@@ -892,18 +594,6 @@ void TfrmMain::RecordListEntry(const QString &FileName, const QString &Path) {
   lists::RecordListEntry(MenuPop1, FileName, Path, FListClicks);
 }
 
-void TfrmMain::HistoryClickExecute(QObject *Sender) {
-  lists::HistoryClickExecute(
-      Sender, [this](const QString &Target, bool IsFile) { OpenMedia(Target, IsFile); });
-}
-
-void TfrmMain::actClearHistoryExecute(QObject *) {
-  // A history that failed to load is kept aside, not deleted.
-  lists::SetUnloadedListAside(HistoryFile(), FHistoryUnreadable);
-  lists::actClearHistoryExecute(MenuPop1, HistoryFile());
-  FHistoryUnreadable = false;
-}
-
 // ---- The desktop ---------------------------------------------------------------
 
 void TfrmMain::actAssociateFlvFileExecute(QObject *) {
@@ -911,75 +601,4 @@ void TfrmMain::actAssociateFlvFileExecute(QObject *) {
   shell::SetAssociation(!actAssociateFlvFile->Checked());
   FAssociated = !actAssociateFlvFile->Checked();
   actAssociateFlvFile->SetChecked(FAssociated);
-}
-
-void TfrmMain::actAboutExecute(QObject *) {
-  shell::actAboutExecute(this);
-}
-
-// ---- Media information and snapshots -----------------------------------------
-
-void TfrmMain::actFLVInfoExecute(QObject *) {
-  TfrmFlvInfo::ShowFor(this, *FFLVItem);
-}
-
-void TfrmMain::ActThumbnailExecute(QObject *) {
-  info::ActThumbnailExecute(this, *flashPlayer, *FFLVItem, FCurrentMedia, desktop::Dialogs(),
-                            FSnapshot);
-}
-
-// ---- Opening media --------------------------------------------------------
-
-void TfrmMain::ResetPlayer() {
-  flashPlayer->Stop();
-  flashPlayer->setFlashVars(QString());
-  flashPlayer->setMovie(QStringLiteral(" "));
-}
-
-bool TfrmMain::LoadMovie(const QString &Target, TFLVItem &Item) {
-  try {
-    flashPlayer->setFlashVars(QString());
-    flashPlayer->setMovie(QStringLiteral(" "));
-    BuildLoadOptions(*FPlayParam, Target, Item, actAutoReplay->Checked());
-    flashPlayer->setFlashVars(FPlayParam->GetFlashVars());
-    flashPlayer->setMovie(FMoviePath);
-    flashPlayer->Play();
-    return true;
-  } catch (const std::exception &e) {
-    qCWarning(lcApp) << "loading the movie failed:" << e.what();
-    return false;
-  }
-}
-
-bool TfrmMain::OpenMedia(const QString &Target, bool IsFile) {
-  FAdvance.Opening(FAutoAdvance);
-  RememberPosition();
-  ShowIdleLine(QString());
-  ResetPlayer();
-  SetPlayState(false);
-  const bool ok = IsFile ? FFLVItem->LoadFromFile(desktop::PathToBytes(Target).toStdString())
-                         : FFLVItem->AssignUrl(Target.toStdString());
-  if (!ok) {
-    OpenFailed(Target, app::LocalFailure(Target));
-    return false;
-  }
-  SetPlayState(true);
-  const bool result = LoadMovie(Target, *FFLVItem);
-  if (result) {
-    flashPlayer->CreateWnd();
-    FCurrentMedia = Target;
-    setWindowTitle(app::WindowTitle(Target, desktop::ApplicationTitle()));
-  }
-  return result;
-}
-
-void TfrmMain::SetPlayState(bool Loaded) {
-  actFLVInfo->setEnabled(Loaded && !FFLVItem->IsUrl && actFLVInfo->HasHandler());
-  for (TAction *a : {actFixSize, actFullScreen, actOriginal, actDouble, actPlay, actPause, actStop,
-                     Add2Favorites, ActThumbnail})
-    a->setEnabled(Loaded && a->HasHandler());
-  imgBackground->setVisible(!Loaded);
-  flashPlayer->setVisible(Loaded);
-  if (!Loaded)
-    setWindowTitle(desktop::ApplicationTitle());
 }

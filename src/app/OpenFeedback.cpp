@@ -5,7 +5,10 @@
 
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 
@@ -71,6 +74,49 @@ TOpenFailure LocalFailure(const QString &Path) {
   if (S_ISSOCK(st.st_mode))
     return TOpenFailure::Socket;
   return TOpenFailure::Rejected;
+}
+
+QImage IdleLogo() {
+  QImage img(300, 100, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  // A play mark in a ring, then the name.
+  const QRectF ring(14, 22, 56, 56);
+  QLinearGradient g(ring.topLeft(), ring.bottomLeft());
+  // The skin's orange accent on its dark greys.
+  g.setColorAt(0, QColor(0xff, 0x9a, 0x33));
+  g.setColorAt(1, QColor(0xd9, 0x6a, 0x00));
+  p.setPen(QPen(QColor(0xff, 0xc0, 0x80), 2));
+  p.setBrush(g);
+  p.drawEllipse(ring);
+  QPainterPath tri;
+  tri.moveTo(35, 36);
+  tri.lineTo(58, 50);
+  tri.lineTo(35, 64);
+  tri.closeSubpath();
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(255, 255, 255, 235));
+  p.drawPath(tri);
+  QFont f(QStringLiteral("DejaVu Sans"));
+  f.setPixelSize(30);
+  f.setBold(true);
+  p.setFont(f);
+  const QRectF title(84, 18, 216, 40);
+  const QString first = QStringLiteral("Orlan ");
+  p.setPen(QColor(0xe8, 0xe8, 0xe8));
+  p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter, first);
+  p.setPen(QColor(0xff, 0x80, 0x00));
+  p.drawText(title.adjusted(QFontMetricsF(f).horizontalAdvance(first), 0, 0, 0),
+             Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("View"));
+  f.setPixelSize(13);
+  f.setBold(false);
+  p.setFont(f);
+  p.setPen(QColor(0x9a, 0x9a, 0x9a));
+  p.drawText(QRectF(86, 56, 214, 24), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("Flash Video player"));
+  return img;
 }
 
 QString WindowTitle(const QString &Target, const QString &AppTitle) {

@@ -32,6 +32,10 @@ QString IdleLine(const QString &Target, TOpenFailure Why, const QString &Detail 
 // reader said no.
 TOpenFailure LocalFailure(const QString &Path);
 
+// The idle picture: 300 x 100, drawn rather than shipped, shown centred on
+// black while nothing is loaded.
+QImage IdleLogo();
+
 // "clip.flv - orlanview"; the application title alone without a target.
 QString WindowTitle(const QString &Target, const QString &AppTitle);
 

@@ -155,6 +155,15 @@ void TPlayListPanel::SetPopupMenu(QMenu *PlayListPop) {
   connect(PlayListPop, &QMenu::aboutToShow, this, &TPlayListPanel::UpdateMenuState);
 }
 
+QAction *TPlayListPanel::PopupItem(int Tag) const {
+  if (!FPopup)
+    return nullptr;
+  for (QAction *a : FPopup->actions())
+    if (!a->isSeparator() && a->property("Tag").toInt() == Tag)
+      return a;
+  return nullptr;
+}
+
 bool TPlayListPanel::PlayListShortcut(const QKeyEvent *Key, bool Trigger) {
   if (!FPopup)
     return false;

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QAction;
 class QKeyEvent;
 class QMenu;
 class QMimeData;
@@ -55,6 +56,8 @@ public:
 
   // The menu whose shortcuts act while Lv has the focus, before the window's.
   void SetPopupMenu(QMenu *PlayListPop);
+  // That menu's item of a tag (ListControlExecute's tags), nullptr when none.
+  QAction *PopupItem(int Tag) const;
 
   // Local files of a drop, in its order, as they join the playlist: existing
   // ".flv" files in any letter case. Names that are not valid text keep

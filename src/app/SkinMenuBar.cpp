@@ -55,6 +55,14 @@ TSkinMenuBar::TSkinMenuBar(QWidget *Parent, const std::array<QMenu *, 5> &Menus)
   SInControl = FButtons[2];
   SinFavourite = FButtons[3];
   SinHelp = FButtons[4];
+  const auto toggle = [this](const char *name) {
+    auto *b = new TSinImgBtn(MenuPanel);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(QRect(QPoint(0, kMenuButtonTop), kPlayListToggleSize));
+    return b;
+  };
+  PLRight = toggle("PLRight");
+  PLLeft = toggle("PLLeft");
   LoadPictures();
 }
 
@@ -72,6 +80,16 @@ void TSkinMenuBar::LoadPictures() {
     FButtons[i]->setImageNormal(pic("normal"));
     FButtons[i]->setImageHot(pic("hot"));
     FButtons[i]->setImageDown(pic("down"));
+  }
+  for (const auto &[button, picture] : {std::pair{PLLeft, "left"}, std::pair{PLRight, "right"}}) {
+    const auto pic = [&](const char *state) {
+      return LoadSkinPicture(
+          QStringLiteral(":/skin/pl_%1_%2.png").arg(QLatin1String(picture), QLatin1String(state)),
+          dpr);
+    };
+    button->setImageNormal(pic("normal"));
+    button->setImageHot(pic("hot"));
+    button->setImageDown(pic("down"));
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 
 #include <array>
@@ -31,6 +32,7 @@ using ov::TSinImgBtn;
 inline constexpr int kMenuPanelHeight = 26;
 inline constexpr int kMenuButtonTop = 4;
 inline constexpr int kMenuButtonHeight = 18;
+inline constexpr QSize kPlayListToggleSize{32, 16};
 
 // One button of the menu bar: its tag (1 to 5, also the number of its menu),
 // place, width and the name its pictures carry.
@@ -68,6 +70,10 @@ public:
   TSinImgBtn *SInControl = nullptr;
   TSinImgBtn *SinFavourite = nullptr;
   TSinImgBtn *SinHelp = nullptr;
+  // The playlist's toggle buttons, 32 x 16 on one spot: the one in front is
+  // the one seen. Their owner places them and says what a click runs.
+  TSinImgBtn *PLLeft = nullptr;
+  TSinImgBtn *PLRight = nullptr;
 
   // Shows a menu at a screen point and returns when it has closed; the default
   // runs the menu's own loop. Tests replace it.

@@ -3,6 +3,7 @@
 #include "ActionList.h"
 #include "SinPaintStor.h"
 #include "SizePanel.h"
+#include "UiConstants.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -33,11 +34,11 @@ int DoubleSizeDimension(int Value) {
 }
 
 QSize ViewWindowSize(QSize Video, bool Fixed, const TViewInsets &Insets, int PlayListWidth,
-                     int MenuBarHeight) {
+                     int MenuBarHeight, int ControlBarHeight) {
   if (Fixed)
     return kFixedViewSize;
   const int w = Video.width() + Insets.IL + Insets.IR + PlayListWidth;
-  const int h = Video.height() + Insets.IT + Insets.IB + MenuBarHeight;
+  const int h = Video.height() + Insets.IT + Insets.IB + MenuBarHeight + ControlBarHeight;
   if (w > kFixedViewSize.width() || h > kFixedViewSize.height())
     return {w, h};
   return kFixedViewSize;
@@ -223,8 +224,9 @@ void TViewModes::ViewSizeControlExecute(QObject *Sender) {
 void TViewModes::ApplyViewSize(int VideoWidth, int VideoHeight, bool Fixed) {
   if (*P.FullScreen)
     P.actFullScreen->Execute();
-  const QSize s = ViewWindowSize({VideoWidth, VideoHeight}, Fixed, P.Window->Insets(),
-                                 P.PlayListPanel->width(), P.Window->MenuBarHeight());
+  const QSize s =
+      ViewWindowSize({VideoWidth, VideoHeight}, Fixed, P.Window->Insets(), P.PlayListPanel->width(),
+                     P.Window->MenuBarHeight(), ui::kControlBarHeight);
   P.Window->SetSize(s.width(), s.height());
 }
 
@@ -292,11 +294,15 @@ void TViewModes::PlayListPanelMouseDown(QObject *) {
   FPlayListSizing = true;
 }
 
-void TViewModes::PlayListPanelResize(QObject *) {
+void TViewModes::HoldPanelToAThird() {
   ov::TSizePanel *panel = P.PlayListPanel;
   const int limit = ClampedPlayListWidth(panel->width(), P.Window->Bounds().width());
   if (panel->width() > limit)
     panel->SetPanelWidth(limit);
+}
+
+void TViewModes::PlayListPanelResize(QObject *) {
+  HoldPanelToAThird();
   PlaceToggleButtons();
   if (FPlayListSizing)
     ViewSizeControlExecute(nullptr);
@@ -315,7 +321,12 @@ void TViewModes::PlaceToggleButtons() {
 }
 
 void TViewModes::FollowPanelEdge() {
-  FPanelWatch = std::make_unique<TMoveWatch>(P.PlayListPanel, [this] { PlaceToggleButtons(); });
+  // A window narrowed at the same height only moves the panel; it is held to
+  // a third of the new width all the same.
+  FPanelWatch = std::make_unique<TMoveWatch>(P.PlayListPanel, [this] {
+    HoldPanelToAThird();
+    PlaceToggleButtons();
+  });
 }
 
 void TViewModes::InstallKeys(QWidget *Window) {

@@ -48,11 +48,13 @@ inline constexpr int kFullScreenHideDelayMs = 8000;
 int DoubleSizeDimension(int Value);
 
 // The window size a size command sets. Fixed gives 550 x 400; otherwise the
-// video plus the frame's insets, the playlist panel's width (also collapsed)
-// and the menu bar's height; a result within 550 x 400 in both directions
-// gives 550 x 400, anything larger in either is applied as computed.
+// video plus the frame's insets, the playlist panel's width (also collapsed),
+// the menu bar's height and the player's control bar, which takes its height
+// from the player area, so the picture keeps the video's own size; a result
+// within 550 x 400 in both directions gives 550 x 400, anything larger in
+// either is applied as computed.
 QSize ViewWindowSize(QSize Video, bool Fixed, const TViewInsets &Insets, int PlayListWidth,
-                     int MenuBarHeight);
+                     int MenuBarHeight, int ControlBarHeight);
 
 // The panel's width after a resize: at most a third (integer division) of
 // the window's outer width.
@@ -169,8 +171,9 @@ public:
   void PlayListPanelHotSpotClick(QObject *Sender);
   void PlayListPanelMouseDown(QObject *Sender);
   void PlayListPanelResize(QObject *Sender);
-  // The toggle buttons also follow the panel's edge when the panel only
-  // moves (the window widens or narrows at the same height).
+  // When the panel only moves (the window widens or narrows at the same
+  // height) the toggle buttons still follow its edge, and the panel is still
+  // held to a third of the window.
   void FollowPanelEdge();
 
   // Keys of today's players, on the window: Escape leaves full screen, F
@@ -188,6 +191,7 @@ public:
 private:
   void BringToggleToFront();
   void PlaceToggleButtons();
+  void HoldPanelToAThird();
 
   TParts P;
   std::unique_ptr<QObject> FPanelWatch;

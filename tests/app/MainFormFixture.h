@@ -5,9 +5,14 @@
 
 #include "AppPaths.h"
 #include "MainForm.h"
+#include "OpenFlow.h"
+#include "PlayListController.h"
 #include "PlayListPanel.h"
 #include "ShockwaveEx.h"
 #include "SinImagePaint.h"
+#include "SinImgBtn.h"
+#include "SkinFrame.h"
+#include "SkinMenuBar.h"
 #include "TestPaths.h"
 #include "UserDialogs.h"
 

@@ -162,8 +162,9 @@ xdotool mousemove --window "$wid" $((collapsed - 16)) 50 click 1
 opened=$(edge_at "$e2")
 [ "$opened" = "$e2" ] || e2e_fail "the toggle opened the panel's edge at $opened, not $e2"
 
-# The size commands: the clip is 640 x 360, the frame 10 across and 111
-# down with the menu bar, and the panel counts with its width. The window
+# The size commands: the clip is 640 x 360, the frame 10 across and 148
+# down with the menu bar and the control bar, and the panel counts with its
+# width. The window
 # keeps its left and top. It starts near the screen's corner, where even the
 # double size fits: the window manager would push a window the screen cannot
 # hold back onto it.
@@ -184,9 +185,9 @@ size() { # size KEYS WIDTH HEIGHT
   done
   e2e_fail "$1: the window is at $(geometry), not ${2}x$3 at $x0,$y0"
 }
-size ctrl+d $((905 + 10 + panel)) $((509 + 111)) # 640 x 1.414 = 904.96, 360 x 1.414 = 509.04
+size ctrl+d $((905 + 10 + panel)) $((509 + 148)) # 640 x 1.414 = 904.96, 360 x 1.414 = 509.04
 shot double "$wid"
-size ctrl+g $((640 + 10 + panel)) $((360 + 111))
+size ctrl+g $((640 + 10 + panel)) $((360 + 148))
 size ctrl+i 550 400
 # Narrower than three times the panel: the panel's next resize holds it to a third.
 panel=$((550 / 3))

@@ -153,9 +153,9 @@ TEST_F(MainFormTest, PopupMenusHoldTheirItemsInOrder) {
             QStringList({"Restor(&R)", "Minimize(&N)", "Maximize(&X)", "-", "Close(&C)"}));
   // Items bound to an action show its state: the menu holds the action itself.
   EXPECT_TRUE(w.MenuPop2->actions().contains(w.actPlayList));
-  EXPECT_EQ(w.PlayListPopItem(4)->shortcut(), w.actAddPlayList->shortcut());
-  EXPECT_EQ(w.PlayListPopItem(3)->shortcut().toString(), QStringLiteral("Ctrl+D"));
-  EXPECT_EQ(w.PlayListPopItem(0)->shortcut().toString(), QStringLiteral("Ctrl+Alt+C"));
+  EXPECT_EQ(w.PlayListPanel->PopupItem(4)->shortcut(), w.actAddPlayList->shortcut());
+  EXPECT_EQ(w.PlayListPanel->PopupItem(3)->shortcut().toString(), QStringLiteral("Ctrl+D"));
+  EXPECT_EQ(w.PlayListPanel->PopupItem(0)->shortcut().toString(), QStringLiteral("Ctrl+Alt+C"));
   EXPECT_EQ(w.Restor1->property("Tag").toInt(), 61728);
   EXPECT_EQ(w.CloseC1->property("Tag").toInt(), 61536);
 }
@@ -270,12 +270,43 @@ TEST_F(MainFormTest, CommandLineFileOpensLoaded) {
   EXPECT_FALSE(QFile::exists(data("PlayList.xml")));
 }
 
-TEST_F(MainFormTest, CommandLineUrlIsReadAsAFileAndFails) {
-  TfrmMain &w = make(QStringLiteral("http://127.0.0.1:9/a.flv"));
-  EXPECT_TRUE(idleLook());
-  EXPECT_TRUE(w.CurrentMedia().isEmpty());
-  EXPECT_FALSE(w.actPlay->isEnabled());
+// Media given from outside the window, on its command line or by a second
+// start: a stream URL is opened as a stream, anything else as a local file.
+struct GivenMediaCase {
+  const char *name;
+  bool handedOver;    // by a second start, else on the command line
+  const char *target; // a fixture's name, or a URL as it stands
+  bool stream;
+};
+
+class MainFormGivenMedia : public MainFormTest,
+                           public ::testing::WithParamInterface<GivenMediaCase> {};
+
+TEST_P(MainFormGivenMedia, OpensAsTheStreamRuleSays) {
+  const GivenMediaCase &c = GetParam();
+  const QString target = c.stream ? QString::fromLatin1(c.target) : fx(c.target);
+  TfrmMain &w = make(c.handedOver ? QString() : target);
+  if (c.handedOver)
+    w.OpenHandedOverMedia(target);
+  EXPECT_TRUE(loadedLook());
+  EXPECT_EQ(w.CurrentMedia(), target);
+  EXPECT_EQ(w.FLVItem().IsUrl, c.stream);
+  EXPECT_TRUE(w.IdleLine().isEmpty()) << w.IdleLine().toStdString();
+  EXPECT_TRUE(w.actPlay->isEnabled());
+  // Neither history nor playlist.
+  EXPECT_FALSE(QFile::exists(data("History.xml")));
+  EXPECT_FALSE(QFile::exists(data("PlayList.xml")));
 }
+
+const GivenMediaCase kGivenMedia[] = {
+    {"CommandLineUrl", false, "http://127.0.0.1:9/clip.flv", true},
+    {"CommandLineFile", false, "h263_mp3.flv", false},
+    {"HandedOverUrl", true, "http://127.0.0.1:9/clip.flv", true},
+    {"HandedOverFile", true, "h263_mp3.flv", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, MainFormGivenMedia, ::testing::ValuesIn(kGivenMedia),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(MainFormTest, RejectedFileAfterAGoodOneLeavesIdleAndKeepsTheTarget) {
   TfrmMain &w = make();
@@ -376,7 +407,7 @@ TEST_F(MainFormTest, ABrokenHistoryIsShownAndTheLaterStepsStillRun) {
   EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("History.xml")))
       << dialogs.messages[0].text.toStdString();
   // The playlist, a later step, was read all the same.
-  EXPECT_EQ(w.Lv->Items().Count(), 1);
+  EXPECT_EQ(w.PlayListPanel->Lv->Items().Count(), 1);
   w.show();
   EXPECT_TRUE(w.isVisible());
   EXPECT_TRUE(idleLook());
@@ -426,7 +457,7 @@ TEST_F(MainFormTest, ABrokenListIsKeptAsideAtItsFirstChangeAndSavedFromThenOn) {
        },
        holdsOnly({clip})},
       {"clear playlist", "PlayList.xml", false,
-       [&](TfrmMain &w) { w.PlayListPopItem(app::kListClear)->trigger(); }, noFile},
+       [&](TfrmMain &w) { w.PlayListPanel->PopupItem(app::kListClear)->trigger(); }, noFile},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);

@@ -25,7 +25,7 @@ QByteArray readAll(const QString &path) {
 
 class OpenCommandsTest : public MainFormTest {
 protected:
-  QStringList rows() const { return form->Lv->Items().List(); }
+  QStringList rows() const { return form->PlayListPanel->Lv->Items().List(); }
   QStringList fileEntries(const QString &name) {
     QStringList paths;
     if (!QFile::exists(data(name)))

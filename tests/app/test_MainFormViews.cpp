@@ -4,8 +4,11 @@
 // its toggle buttons at its edge.
 
 #include "MainFormFixture.h"
+
+#include "FLVLib.h"
 #include "SinImgBtn.h"
 #include "SinPaintStor.h"
+#include "UiConstants.h"
 #include "ViewModes.h"
 #include "uIListControl.h"
 
@@ -30,7 +33,7 @@ protected:
     return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
   }
   static int panelLeftInMenuBar(const TfrmMain &w) {
-    return w.MenuPanel->mapFrom(&w, w.PlayListPanel->mapTo(&w, QPoint(0, 0))).x();
+    return w.MenuBar().MenuPanel->mapFrom(&w, w.PlayListPanel->mapTo(&w, QPoint(0, 0))).x();
   }
   bool waitForGeometry(const TfrmMain &w, const QRect &r) {
     return waitFor([&] { return w.geometry() == r; }, 3000);
@@ -43,7 +46,7 @@ protected:
 TEST_F(MainFormViews, TheLayoutInsideTheFrame) {
   TfrmMain &w = playing();
   const int W = w.width(), H = w.height();
-  EXPECT_EQ(inWindow(w.MenuPanel), QRect(5, 38, W - 10, 26));
+  EXPECT_EQ(inWindow(w.MenuBar().MenuPanel), QRect(5, 38, W - 10, 26));
   EXPECT_EQ(inWindow(w.MainFace), QRect(5, 64, W - 10, H - 64 - 47));
   EXPECT_EQ(inWindow(w.PlayListPanel), QRect(W - 5 - 136, 64, 136, H - 64 - 47));
   EXPECT_EQ(inWindow(w.MainPanel), QRect(5, 64, W - 10 - 136, H - 64 - 47));
@@ -52,19 +55,20 @@ TEST_F(MainFormViews, TheLayoutInsideTheFrame) {
   EXPECT_EQ(w.PlayListPanel->BorderColor(), QColor(232, 250, 255));
   EXPECT_EQ(w.PlayListPanel->Color(), QColor(140, 140, 140));
   // The list leaves the size bar uncovered.
-  EXPECT_EQ(inWindow(w.Lv).left(), inWindow(w.PlayListPanel).left() + 6);
+  EXPECT_EQ(inWindow(w.PlayListPanel->Lv).left(), inWindow(w.PlayListPanel).left() + 6);
 
   // The toggle buttons: 32 x 16 at the top 4 of the menu bar, just left of
   // the panel's edge, the open one in front.
-  for (const ov::TSinImgBtn *b : {w.PLLeft, w.PLRight}) {
-    EXPECT_EQ(b->parentWidget(), w.MenuPanel);
+  for (const ov::TSinImgBtn *b : {w.MenuBar().PLLeft, w.MenuBar().PLRight}) {
+    EXPECT_EQ(b->parentWidget(), w.MenuBar().MenuPanel);
     EXPECT_EQ(b->geometry(), QRect(panelLeftInMenuBar(w) - 32, 4, 32, 16))
         << b->objectName().toStdString();
     EXPECT_FALSE(b->ImageNormal().isNull());
     EXPECT_FALSE(b->ImageHot().isNull());
     EXPECT_FALSE(b->ImageDown().isNull());
   }
-  EXPECT_GT(w.MenuPanel->children().indexOf(w.PLLeft), w.MenuPanel->children().indexOf(w.PLRight));
+  EXPECT_GT(w.MenuBar().MenuPanel->children().indexOf(w.MenuBar().PLLeft),
+            w.MenuBar().MenuPanel->children().indexOf(w.MenuBar().PLRight));
 }
 
 TEST_F(MainFormViews, SizeCommandsKeepLeftAndTop) {
@@ -72,11 +76,11 @@ TEST_F(MainFormViews, SizeCommandsKeepLeftAndTop) {
     TAction *TMainActions::*Action;
     QSize Window;
   };
-  // 320 x 240 with the frame, the panel at 136 and the menu bar: 100 % is
-  // within 550 x 400, 200 % is 452 x 339 plus 146 x 111.
-  const Case cases[] = {{&TMainActions::actDouble, {598, 450}},
+  // 320 x 240 with the frame, the panel at 136, the menu bar and the control
+  // bar: 100 % is within 550 x 400, 200 % is 452 x 339 plus 146 x 148.
+  const Case cases[] = {{&TMainActions::actDouble, {598, 487}},
                         {&TMainActions::actOriginal, {550, 400}},
-                        {&TMainActions::actDouble, {598, 450}},
+                        {&TMainActions::actDouble, {598, 487}},
                         {&TMainActions::actFixSize, {550, 400}}};
   TfrmMain &w = playing();
   w.move(40, 30);
@@ -108,9 +112,9 @@ TEST_F(MainFormViews, FullScreenShowsOnlyThePictureAndLeavingRestoresAll) {
   EXPECT_EQ(inWindow(w.MainFace), w.rect());
   EXPECT_EQ(inWindow(w.flashPlayer), w.rect());
   for (const QWidget *c :
-       {static_cast<QWidget *>(w.MenuPanel), static_cast<QWidget *>(w.SinMin),
-        static_cast<QWidget *>(w.SinMax), static_cast<QWidget *>(w.SinClose),
-        static_cast<QWidget *>(w.SinLogo), static_cast<QWidget *>(w.PlayListPanel)})
+       {static_cast<QWidget *>(w.MenuBar().MenuPanel), static_cast<QWidget *>(w.Frame().SinMin),
+        static_cast<QWidget *>(w.Frame().SinMax), static_cast<QWidget *>(w.Frame().SinClose),
+        static_cast<QWidget *>(w.Frame().SinLogo), static_cast<QWidget *>(w.PlayListPanel)})
     EXPECT_FALSE(c->isVisible()) << c->objectName().toStdString();
   EXPECT_FALSE(w.actPlayList->isEnabled());
   // The control bar lies over the picture and goes with the cursor after 8 s.
@@ -133,8 +137,8 @@ TEST_F(MainFormViews, FullScreenShowsOnlyThePictureAndLeavingRestoresAll) {
   EXPECT_EQ(w.layout()->contentsMargins(), QMargins(5, 38, 5, 47));
   EXPECT_EQ(w.FStor->IT(), 38);
   for (const QWidget *c :
-       {static_cast<QWidget *>(w.MenuPanel), static_cast<QWidget *>(w.SinClose),
-        static_cast<QWidget *>(w.SinLogo), static_cast<QWidget *>(w.PlayListPanel)})
+       {static_cast<QWidget *>(w.MenuBar().MenuPanel), static_cast<QWidget *>(w.Frame().SinClose),
+        static_cast<QWidget *>(w.Frame().SinLogo), static_cast<QWidget *>(w.PlayListPanel)})
     EXPECT_TRUE(c->isVisible()) << c->objectName().toStdString();
   EXPECT_TRUE(w.actPlayList->isEnabled());
   EXPECT_FALSE(o.playerAutoHide);
@@ -152,8 +156,8 @@ TEST_F(MainFormViews, ASizeCommandInFullScreenLeavesItFirst) {
   EXPECT_FALSE(w.FullScreen());
   EXPECT_FALSE(w.isFullScreen());
   EXPECT_TRUE(w.PlayListPanel->isVisible());
-  // The frame's insets count again in the size: 452 x 339 plus 146 x 111.
-  EXPECT_TRUE(waitForGeometry(w, QRect(60, 40, 598, 450)))
+  // The frame's insets count again in the size: 452 x 339 plus 146 x 148.
+  EXPECT_TRUE(waitForGeometry(w, QRect(60, 40, 598, 487)))
       << w.x() << "," << w.y() << " " << w.width() << "x" << w.height();
 }
 
@@ -212,23 +216,24 @@ TEST_F(MainFormViews, StopInFullScreenShowsTheBackgroundThere) {
 
 TEST_F(MainFormViews, PlayListToggleCollapsesToTheBarAndTheButtonsFollowTheEdge) {
   TfrmMain &w = playing();
-  QTest::mouseClick(w.PLLeft, Qt::LeftButton);
+  QTest::mouseClick(w.MenuBar().PLLeft, Qt::LeftButton);
   EXPECT_FALSE(w.actPlayList->Checked());
   EXPECT_TRUE(w.PlayListPanel->Collapsed());
   EXPECT_EQ(w.PlayListPanel->width(), 6);
-  EXPECT_GT(w.MenuPanel->children().indexOf(w.PLRight), w.MenuPanel->children().indexOf(w.PLLeft));
-  EXPECT_EQ(w.PLRight->x(), panelLeftInMenuBar(w) - 32);
+  EXPECT_GT(w.MenuBar().MenuPanel->children().indexOf(w.MenuBar().PLRight),
+            w.MenuBar().MenuPanel->children().indexOf(w.MenuBar().PLLeft));
+  EXPECT_EQ(w.MenuBar().PLRight->x(), panelLeftInMenuBar(w) - 32);
   EXPECT_EQ(w.PlayListWidth(), 136) << "the settings keep the open width";
 
-  QTest::mouseClick(w.PLRight, Qt::LeftButton);
+  QTest::mouseClick(w.MenuBar().PLRight, Qt::LeftButton);
   EXPECT_TRUE(w.actPlayList->Checked());
   EXPECT_EQ(w.PlayListPanel->width(), 136);
-  EXPECT_EQ(w.PLLeft->x(), panelLeftInMenuBar(w) - 32);
+  EXPECT_EQ(w.MenuBar().PLLeft->x(), panelLeftInMenuBar(w) - 32);
 
   // Wider at the same height: the panel only moves, and the buttons with it.
   w.resize(w.width() + 100, w.height());
-  ASSERT_TRUE(waitFor([&] { return w.PLLeft->x() == panelLeftInMenuBar(w) - 32; }, 3000))
-      << w.PLLeft->x() << " vs " << panelLeftInMenuBar(w) - 32;
+  ASSERT_TRUE(waitFor([&] { return w.MenuBar().PLLeft->x() == panelLeftInMenuBar(w) - 32; }, 3000))
+      << w.MenuBar().PLLeft->x() << " vs " << panelLeftInMenuBar(w) - 32;
   EXPECT_EQ(w.PlayListPanel->width(), 136);
 }
 
@@ -244,7 +249,7 @@ TEST_F(MainFormViews, DraggingTheBarStopsAtAThirdOfTheWindow) {
   QTest::mouseRelease(panel, Qt::LeftButton, {}, panel->mapFromGlobal(start + QPoint(-300, 0)));
   QCoreApplication::processEvents();
   EXPECT_EQ(panel->width(), w.width() / 3);
-  EXPECT_EQ(w.PLLeft->x(), panelLeftInMenuBar(w) - 32);
+  EXPECT_EQ(w.MenuBar().PLLeft->x(), panelLeftInMenuBar(w) - 32);
   EXPECT_EQ(w.PlayListWidth(), w.width() / 3);
   form.reset();
   QFile file(data("vevuredu.dat"));
@@ -252,4 +257,41 @@ TEST_F(MainFormViews, DraggingTheBarStopsAtAThirdOfTheWindow) {
   const QByteArray out = file.readAll();
   ASSERT_EQ(out.size(), 7);
   EXPECT_EQ(uint8_t(out[0]) | uint8_t(out[1]) << 8, 565 / 3);
+}
+
+TEST_F(MainFormViews, OriginalAndDoubleSizeGiveThePictureItsSizeAboveTheControlBar) {
+  TfrmMain &w = playing();
+  // A video larger than the smallest window, so the size is the video's own.
+  w.FLVItem().Info.Width = 640;
+  w.FLVItem().Info.Height = 360;
+  const QSize bar(0, ui::kControlBarHeight);
+  ASSERT_TRUE(w.actOriginal->Execute());
+  ASSERT_TRUE(waitFor([&] { return w.flashPlayer->size() == QSize(640, 360) + bar; }, 3000))
+      << w.flashPlayer->width() << "x" << w.flashPlayer->height();
+  ASSERT_TRUE(w.actDouble->Execute());
+  ASSERT_TRUE(waitFor([&] { return w.flashPlayer->size() == QSize(905, 509) + bar; }, 3000))
+      << w.flashPlayer->width() << "x" << w.flashPlayer->height();
+  ASSERT_TRUE(w.actFixSize->Execute());
+  EXPECT_TRUE(waitForGeometry(w, QRect(w.pos(), QSize(550, 400))));
+}
+
+TEST_F(MainFormViews, NarrowingOnlyTheWidthHoldsThePanelToAThirdClearOfTheMenuButtons) {
+  TfrmMain &w = playing();
+  w.resize(1100, w.height());
+  ASSERT_TRUE(waitFor([&] { return w.width() == 1100; }, 3000));
+  w.PlayListPanel->SetPanelWidth(345);
+  ASSERT_EQ(w.PlayListPanel->width(), 345);
+  // The height stays: the panel only moves.
+  w.resize(550, w.height());
+  ASSERT_TRUE(waitFor([&] { return w.width() == 550; }, 3000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w.PlayListPanel->width(), 550 / 3);
+  EXPECT_EQ(w.PlayListWidth(), 550 / 3);
+  const ov::TSinImgBtn *toggle = w.MenuBar().PLLeft;
+  EXPECT_EQ(toggle->x(), panelLeftInMenuBar(w) - 32);
+  for (int tag = 1; tag <= 5; ++tag) {
+    const ov::TSinImgBtn *button = w.MenuBar().ButtonOfTag(tag);
+    EXPECT_FALSE(toggle->geometry().intersects(button->geometry()))
+        << button->objectName().toStdString() << " under the toggle at " << toggle->x();
+  }
 }

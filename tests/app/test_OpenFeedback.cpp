@@ -262,7 +262,7 @@ TEST_F(OpenFeedbackForm, ADoubleClickedBadRowStaysWithoutSkipping) {
   TfrmMain &w = make();
   w.DropfilesMessage({a, b});
   ASSERT_TRUE(settles(w));
-  w.LvItemDlbClick(w.Lv, 1);
+  w.LvItemDlbClick(w.PlayListPanel->Lv, 1);
   ASSERT_TRUE(settles(w));
   EXPECT_EQ(w.PlayIndex(), 1);
   EXPECT_EQ(w.IdleLine(), "b.flv: not a Flash Video file");

@@ -1,4 +1,7 @@
 #include "MainFormFixture.h"
+#include "ModalDialog.h"
+
+#include "OpenUrl.h"
 
 #include "uIListControl.h"
 #include "uXMLInfoMgr.h"
@@ -6,6 +9,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QLineEdit>
 #include <QMimeData>
 
 namespace {
@@ -19,7 +23,7 @@ protected:
     EXPECT_TRUE(QFile::copy(fx(fixture), path)) << name.toStdString();
     return path;
   }
-  QStringList rows() const { return form->Lv->Items().List(); }
+  QStringList rows() const { return form->PlayListPanel->Lv->Items().List(); }
   int fileEntries() {
     if (!QFile::exists(data("PlayList.xml")))
       return -1;
@@ -27,11 +31,11 @@ protected:
     return mgr.Root()->Count();
   }
   void clickRow(int row, Qt::KeyboardModifiers mods = {}) {
-    const ov::TRect r = form->Lv->ItemRect(row);
-    QTest::mouseClick(form->Lv, Qt::LeftButton, mods,
+    const ov::TRect r = form->PlayListPanel->Lv->ItemRect(row);
+    QTest::mouseClick(form->PlayListPanel->Lv, Qt::LeftButton, mods,
                       QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
   }
-  void runList(int tag) { form->PlayListPopItem(tag)->trigger(); }
+  void runList(int tag) { form->PlayListPanel->PopupItem(tag)->trigger(); }
   void showForm() {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -50,7 +54,7 @@ TEST_F(PlayListTest, AddByDialogSkipsRepeatsAndPlaysTheLastRowWhenIdle) {
   EXPECT_EQ(w.PlayList(), QStringList({a, b}));
   EXPECT_EQ(fileEntries(), 2);
   // Nothing was playing: the last row became current and plays.
-  EXPECT_EQ(w.Lv->ItemIndex(), 1);
+  EXPECT_EQ(w.PlayListPanel->Lv->ItemIndex(), 1);
   EXPECT_EQ(w.PlayIndex(), 1);
   EXPECT_EQ(w.CurrentMedia(), b);
   EXPECT_TRUE(loadedLook());
@@ -170,6 +174,104 @@ TEST_F(PlayListTest, CommandLineMediaHasNoSuccessorAndASingleEntryRepeats) {
   EXPECT_EQ(w.CurrentMedia(), a);
 }
 
+// Media that did not come from a row plays alone: the play mark leaves the
+// playlist (Open File's own row may keep it), and at its end nothing starts.
+// The playlist's files are gone by then, so a row that started would fail
+// and show the idle look.
+enum class Route { PlayListRow, CommandLine, History, Favorites, OpenUrl, OpenFile };
+
+struct AloneCase {
+  const char *name;
+  Route route;
+  int playIndex; // the play mark while it plays
+  bool follows;  // the end starts the next row
+};
+
+class PlayAlone : public PlayListTest, public ::testing::WithParamInterface<AloneCase> {
+protected:
+  void writeList(const char *file, const QString &path) {
+    QFile f(data(QString::fromLatin1(file)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(("<?xml version=\"1.0\"?><ProfileSettings MaxID=\"0\"><Profile ID=\"0\" filename=\"" +
+             path + "\" title=\"c\"/></ProfileSettings>")
+                .toUtf8());
+  }
+};
+
+TEST_P(PlayAlone, NothingFollowsMediaFromElsewhere) {
+  const AloneCase &c = GetParam();
+  const QString a = copy("h263_mp3.flv", "a.flv"), b = copy("h263_adpcm.flv", "b.flv");
+  const QString other = copy("flashsv.flv", "other/c.flv");
+  const QString url = QStringLiteral("http://127.0.0.1:9/live.flv");
+  writeList("History.xml", other);
+  writeList("Favorites.xml", other);
+  TfrmMain &w = make(c.route == Route::CommandLine ? other : QString());
+  w.PlayListGlue().AddFilesToPlayList({a, b});
+  if (c.route != Route::CommandLine)
+    w.PlayListEntry(0);
+  QString expected = other;
+  switch (c.route) {
+  case Route::PlayListRow:
+  case Route::CommandLine:
+    expected = c.route == Route::PlayListRow ? a : other;
+    break;
+  case Route::History:
+    ASSERT_EQ(w.MenuPop1->actions().at(3)->text(), other);
+    w.MenuPop1->actions().at(3)->trigger();
+    break;
+  case Route::Favorites:
+    w.MenuPop4->actions().last()->trigger();
+    break;
+  case Route::OpenUrl:
+    ovtest::WhenModal<TfrmInputUrl>([url](TfrmInputUrl *d) {
+      d->cboURL->setFocus();
+      QTest::keyClicks(d->cboURL, url);
+      QTest::keyClick(d->cboURL, Qt::Key_Return);
+    });
+    w.actOpenUrl->Execute();
+    expected = url;
+    break;
+  case Route::OpenFile:
+    dialogs.openNames = {{other}};
+    w.actOpenFile->Execute();
+    break;
+  }
+  ASSERT_EQ(w.CurrentMedia(), expected);
+  ASSERT_TRUE(loadedLook());
+  EXPECT_EQ(w.PlayIndex(), c.playIndex);
+  EXPECT_EQ(w.PlayListPanel->Lv->PlayingItem(), c.playIndex);
+
+  for (const QString &row : w.PlayList()) {
+    if (row != other) {
+      ASSERT_TRUE(QFile::remove(row));
+    }
+  }
+  if (c.route == Route::OpenFile) {
+    ASSERT_TRUE(QFile::remove(other));
+  }
+  w.flashPlayerFSCommand(w.flashPlayer, QStringLiteral("x"), QStringLiteral("onPlayEnd"));
+  if (c.follows) {
+    EXPECT_TRUE(idleLook());
+    EXPECT_FALSE(w.IdleLine().isEmpty());
+  } else {
+    EXPECT_TRUE(loadedLook()) << w.IdleLine().toStdString();
+    EXPECT_TRUE(w.IdleLine().isEmpty()) << w.IdleLine().toStdString();
+    EXPECT_EQ(w.CurrentMedia(), expected);
+  }
+}
+
+const AloneCase kAlone[] = {
+    {"ARowIsFollowed", Route::PlayListRow, 0, true},
+    {"CommandLine", Route::CommandLine, -1, false},
+    {"History", Route::History, -1, false},
+    {"Favorites", Route::Favorites, -1, false},
+    {"OpenUrl", Route::OpenUrl, -1, false},
+    {"OpenFileKeepsItsMark", Route::OpenFile, 0, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, PlayAlone, ::testing::ValuesIn(kAlone),
+                         [](const auto &row) { return std::string(row.param.name); });
+
 TEST_F(PlayListTest, StopThenPlayDoesNothing) {
   TfrmMain &w = make();
   ASSERT_TRUE(w.OpenMedia(fx("h263_mp3.flv"), true));
@@ -200,15 +302,15 @@ TEST_F(PlayListTest, MovedRowCarriesItsSelectionSoDeleteTakesIt) {
     paths.append(copy("h263_mp3.flv", QString::fromLatin1(n)));
   TfrmMain &w = make();
   showForm();
-  w.AddFilesToPlayList(paths);
+  w.PlayListGlue().AddFilesToPlayList(paths);
   clickRow(2);
-  w.Lv->setFocus();
-  QTest::keyClick(w.Lv, Qt::Key_Up, Qt::ControlModifier);
+  w.PlayListPanel->Lv->setFocus();
+  QTest::keyClick(w.PlayListPanel->Lv, Qt::Key_Up, Qt::ControlModifier);
   ASSERT_EQ(rows(), QStringList({"a.flv", "c.flv", "b.flv"}));
-  EXPECT_EQ(w.Lv->ItemIndex(), 1);
-  EXPECT_TRUE(w.Lv->Selected(1));
-  EXPECT_FALSE(w.Lv->Selected(2));
-  QTest::keyClick(w.Lv, Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(w.PlayListPanel->Lv->ItemIndex(), 1);
+  EXPECT_TRUE(w.PlayListPanel->Lv->Selected(1));
+  EXPECT_FALSE(w.PlayListPanel->Lv->Selected(2));
+  QTest::keyClick(w.PlayListPanel->Lv, Qt::Key_D, Qt::ControlModifier);
   EXPECT_EQ(rows(), QStringList({"a.flv", "b.flv"}));
   EXPECT_EQ(w.PlayList(), QStringList({paths[0], paths[1]}));
   EXPECT_EQ(fileEntries(), 2);
@@ -220,11 +322,11 @@ TEST_F(PlayListTest, NextFollowsThePlayingEntryThroughMovesAndDeletes) {
     paths.append(copy("h263_mp3.flv", QString::fromLatin1(n)));
   TfrmMain &w = make();
   showForm();
-  w.AddFilesToPlayList(paths);
-  w.LvItemDlbClick(w.Lv, 0);
+  w.PlayListGlue().AddFilesToPlayList(paths);
+  w.LvItemDlbClick(w.PlayListPanel->Lv, 0);
   ASSERT_EQ(w.CurrentMedia(), paths[0]);
   // The playing row goes down; the next clip is the one after it, not itself.
-  w.Lv->SetItemIndex(0);
+  w.PlayListPanel->Lv->SetItemIndex(0);
   runList(2);
   EXPECT_EQ(w.PlayIndex(), 1);
   w.PlayNext();
@@ -248,9 +350,9 @@ TEST_F(PlayListTest, CtrlDDeletesInThePlayListAndDoublesElsewhere) {
   showForm();
   w.DropfilesMessage({a, b}); // loaded: Double Size is enabled
   ASSERT_TRUE(w.actDouble->isEnabled());
-  w.Lv->setFocus();
+  w.PlayListPanel->Lv->setFocus();
   clickRow(0);
-  QTest::keyClick(w.Lv, Qt::Key_D, Qt::ControlModifier);
+  QTest::keyClick(w.PlayListPanel->Lv, Qt::Key_D, Qt::ControlModifier);
   EXPECT_EQ(rows(), QStringList({"b.flv"}));
   EXPECT_EQ(doubled, 0);
   w.flashPlayer->setFocus();
@@ -259,9 +361,9 @@ TEST_F(PlayListTest, CtrlDDeletesInThePlayListAndDoublesElsewhere) {
   EXPECT_EQ(rows().size(), 1);
   // Ctrl+Down and Ctrl+Up act only in the playlist.
   w.DropfilesMessage({a});
-  w.Lv->setFocus();
+  w.PlayListPanel->Lv->setFocus();
   clickRow(0);
-  QTest::keyClick(w.Lv, Qt::Key_Down, Qt::ControlModifier);
+  QTest::keyClick(w.PlayListPanel->Lv, Qt::Key_Down, Qt::ControlModifier);
   EXPECT_EQ(rows(), QStringList({"a.flv", "b.flv"}));
 }
 

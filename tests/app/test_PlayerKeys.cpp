@@ -111,7 +111,7 @@ TEST_F(PlayerKeysForm, SpaceAndMuteReachThePlayerFromThePlayListButNotFromATextF
   auto *edit = new QLineEdit(&w);
   edit->move(0, 0);
   edit->show();
-  showAndFocus(w.Lv);
+  showAndFocus(w.PlayListPanel->Lv);
   ASSERT_TRUE(waitFor([&] { return playing(); }));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
   ASSERT_TRUE(waitFor([&] { return !playing(); }));
@@ -133,17 +133,17 @@ TEST_F(PlayerKeysForm, PlayListKeepsItsKeysEnterPlaysAndDeleteRemoves) {
   TfrmMain &w = make();
   clock->setLimit(clock->now());
   w.DropfilesMessage({a, b, c});
-  showAndFocus(w.Lv);
-  w.Lv->SetItemIndex(0);
+  showAndFocus(w.PlayListPanel->Lv);
+  w.PlayListPanel->Lv->SetItemIndex(0);
   // Down moves the current row, as in any list; Enter plays it.
-  QTest::keyClick(w.Lv, Qt::Key_Down);
-  EXPECT_EQ(w.Lv->ItemIndex(), 1);
-  QTest::keyClick(w.Lv, Qt::Key_Return);
+  QTest::keyClick(w.PlayListPanel->Lv, Qt::Key_Down);
+  EXPECT_EQ(w.PlayListPanel->Lv->ItemIndex(), 1);
+  QTest::keyClick(w.PlayListPanel->Lv, Qt::Key_Return);
   EXPECT_EQ(w.CurrentMedia(), b);
   EXPECT_EQ(w.PlayIndex(), 1);
   // Delete removes the selected row as the menu's Delete does, and stores it.
-  ASSERT_TRUE(w.Lv->Selected(1));
-  QTest::keyClick(w.Lv, Qt::Key_Delete);
+  ASSERT_TRUE(w.PlayListPanel->Lv->Selected(1));
+  QTest::keyClick(w.PlayListPanel->Lv, Qt::Key_Delete);
   EXPECT_EQ(w.PlayList(), (QStringList{a, c}));
   EXPECT_TRUE(w.PlayListChanged());
 }
@@ -178,13 +178,13 @@ TEST_F(PlayerKeysForm, SpeedKeysReachThePlayerFromThePlayListAndBackspaceEditsAT
   auto *edit = new QLineEdit(QStringLiteral("ab"), &w);
   edit->move(0, 0);
   edit->show();
-  showAndFocus(w.Lv);
+  showAndFocus(w.PlayListPanel->Lv);
   ASSERT_TRUE(waitFor([&] { return w.flashPlayer->hasMediaInfo(); }));
-  QTest::keyClick(w.Lv, Qt::Key_BracketRight);
-  QTest::keyClick(w.Lv, Qt::Key_BracketRight);
+  QTest::keyClick(w.PlayListPanel->Lv, Qt::Key_BracketRight);
+  QTest::keyClick(w.PlayListPanel->Lv, Qt::Key_BracketRight);
   EXPECT_EQ(w.flashPlayer->speed(), 1.5);
   EXPECT_EQ(w.flashPlayer->osdText(), "Speed 1.5x");
-  QTest::keyClick(w.Lv, Qt::Key_BracketLeft);
+  QTest::keyClick(w.PlayListPanel->Lv, Qt::Key_BracketLeft);
   EXPECT_EQ(w.flashPlayer->speed(), 1.25);
   edit->setFocus();
   ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == edit; }));
@@ -193,9 +193,9 @@ TEST_F(PlayerKeysForm, SpeedKeysReachThePlayerFromThePlayListAndBackspaceEditsAT
   QTest::keyClick(edit, Qt::Key_BracketRight);
   EXPECT_EQ(edit->text(), "a]");
   EXPECT_EQ(w.flashPlayer->speed(), 1.25);
-  w.Lv->setFocus();
-  ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == w.Lv; }));
-  QTest::keyClick(w.Lv, Qt::Key_Backspace);
+  w.PlayListPanel->Lv->setFocus();
+  ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == w.PlayListPanel->Lv; }));
+  QTest::keyClick(w.PlayListPanel->Lv, Qt::Key_Backspace);
   EXPECT_EQ(w.flashPlayer->speed(), 1.0);
 }
 

@@ -285,16 +285,16 @@ TEST_F(SkinnedMainWindow, IsFramelessWithTheMenuBarInsideTheFrame) {
   EXPECT_TRUE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
   EXPECT_EQ(form->size(), QSize(565, 423));
   EXPECT_EQ(form->minimumSize(), QSize(550, 400));
-  EXPECT_EQ(form->MenuPanel->geometry(), QRect(5, 38, 555, 26));
+  EXPECT_EQ(form->MenuBar().MenuPanel->geometry(), QRect(5, 38, 555, 26));
   EXPECT_EQ(form->MainFace->geometry(), QRect(5, 64, 555, 312));
-  EXPECT_EQ(form->SinClose->geometry(), QRect(540, 10, 19, 19));
-  EXPECT_EQ(form->SinMax->x(), 518);
-  EXPECT_EQ(form->SinMin->x(), 496);
-  EXPECT_EQ(form->SinLogo->geometry(), QRect(5, 5, 234, 27));
+  EXPECT_EQ(form->Frame().SinClose->geometry(), QRect(540, 10, 19, 19));
+  EXPECT_EQ(form->Frame().SinMax->x(), 518);
+  EXPECT_EQ(form->Frame().SinMin->x(), 496);
+  EXPECT_EQ(form->Frame().SinLogo->geometry(), QRect(5, 5, 234, 27));
   // The skin's pictures are in: the frame's store and the buttons have them.
   EXPECT_FALSE(form->FStor->BackImage().isNull());
-  EXPECT_FALSE(form->SinFIle->ImageNormal().isNull());
-  EXPECT_FALSE(form->SinClose->ImageHot().isNull());
+  EXPECT_FALSE(form->MenuBar().SinFIle->ImageNormal().isNull());
+  EXPECT_FALSE(form->Frame().SinClose->ImageHot().isNull());
   EXPECT_EQ(form->WmNCHitTest(QPoint(4, 4)), app::htTopLeft);
   EXPECT_EQ(form->WmNCHitTest(QPoint(300, 20)), app::htCaption);
 }
@@ -320,11 +320,11 @@ TEST_F(SkinnedMainWindow, AltKeysDropTheirMenusUnderTheirButtons) {
     QMenu *menu;
     ov::TSinImgBtn *button;
   };
-  const Row rows[] = {{Qt::Key_F, form->MenuPop1, form->SinFIle},
-                      {Qt::Key_V, form->MenuPop2, form->SinView},
-                      {Qt::Key_C, form->MenuPop3, form->SInControl},
-                      {Qt::Key_A, form->MenuPop4, form->SinFavourite},
-                      {Qt::Key_H, form->MenuPop5, form->SinHelp}};
+  const Row rows[] = {{Qt::Key_F, form->MenuPop1, form->MenuBar().SinFIle},
+                      {Qt::Key_V, form->MenuPop2, form->MenuBar().SinView},
+                      {Qt::Key_C, form->MenuPop3, form->MenuBar().SInControl},
+                      {Qt::Key_A, form->MenuPop4, form->MenuBar().SinFavourite},
+                      {Qt::Key_H, form->MenuPop5, form->MenuBar().SinHelp}};
   for (const Row &r : rows) {
     popups.clear();
     QTest::keyClick(form.get(), r.key, Qt::AltModifier);
@@ -333,7 +333,7 @@ TEST_F(SkinnedMainWindow, AltKeysDropTheirMenusUnderTheirButtons) {
     EXPECT_EQ(popups[0].at, r.button->mapToGlobal(QPoint(0, 19)));
   }
   // File's drop point on the window: the bar at (5, 38), the button at 10, 4.
-  EXPECT_EQ(TSkinMenuBar::DropPoint(form->SinFIle), form->mapToGlobal(QPoint(15, 61)));
+  EXPECT_EQ(TSkinMenuBar::DropPoint(form->MenuBar().SinFIle), form->mapToGlobal(QPoint(15, 61)));
 }
 
 TEST_F(SkinnedMainWindow, UpdateStaysDisabledAndTheWindowMenuFollowsTheWindow) {
@@ -359,7 +359,7 @@ TEST_F(SkinnedMainWindow, SupportFailureIsReportedAndTheCloseButtonExits) {
   desktop::SetUrlOpener(nullptr);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("未找到对应文件!"));
-  QTest::mouseClick(form->SinClose, Qt::LeftButton);
+  QTest::mouseClick(form->Frame().SinClose, Qt::LeftButton);
   EXPECT_FALSE(form->isVisible());
 }
 

@@ -24,25 +24,31 @@ TEST(ViewSize, WindowSizesOfTheCommands) {
     int PanelWidth;
     QSize Window;
   };
-  // The window's insets 5, 38, 5, 47 and a menu bar 26 high: 146 across
-  // and 111 down with the panel at 136.
+  // The window's insets 5, 38, 5, 47, a menu bar 26 high and the control
+  // bar's 37: 146 across and 148 down with the panel at 136.
   const Case cases[] = {
       {"100% of 320x240 stays at the smallest", {320, 240}, false, 136, {550, 400}},
       {"200% of 320x240",
        {DoubleSizeDimension(320), DoubleSizeDimension(240)},
        false,
        136,
-       {598, 450}},
-      {"100% of 640x200: wide enough on its own", {640, 200}, false, 136, {786, 311}},
-      {"100% of 200x300: tall enough on its own", {200, 300}, false, 136, {346, 411}},
+       {598, 487}},
+      {"100% of 640x360: the picture at its own size under the bar",
+       {640, 360},
+       false,
+       136,
+       {786, 508}},
+      {"100% of 640x200: wide enough on its own", {640, 200}, false, 136, {786, 348}},
+      {"100% of 200x300: tall enough on its own", {200, 300}, false, 136, {346, 448}},
       {"0x0 (a stream before any file)", {0, 0}, false, 136, {550, 400}},
-      {"exactly 550x400 computed", {404, 289}, false, 136, {550, 400}},
-      {"one pixel wider than 550", {405, 289}, false, 136, {551, 400}},
-      {"a collapsed panel still counts its bar", {640, 200}, false, 6, {656, 311}},
+      {"exactly 550x400 computed", {404, 252}, false, 136, {550, 400}},
+      {"one pixel wider than 550", {405, 252}, false, 136, {551, 400}},
+      {"one pixel taller than 400", {404, 253}, false, 136, {550, 401}},
+      {"a collapsed panel still counts its bar", {640, 200}, false, 6, {656, 348}},
       {"Fixed ignores the video", {1920, 1080}, true, 136, {550, 400}},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(ViewWindowSize(c.Video, c.Fixed, TViewInsets{}, c.PanelWidth, 26), c.Window)
+    EXPECT_EQ(ViewWindowSize(c.Video, c.Fixed, TViewInsets{}, c.PanelWidth, 26, 37), c.Window)
         << c.Name;
 }
 
@@ -254,8 +260,8 @@ TEST_F(ViewModesTest, SizeCommandsSetTheWindowAndRefreshThePlayer) {
   const Case cases[] = {
       {actFixSize, {1920, 1080}, QStringLiteral("size 550x400")},
       {actOriginal, {320, 240}, QStringLiteral("size 550x400")},
-      {actOriginal, {640, 200}, QStringLiteral("size 786x311")},
-      {actDouble, {320, 240}, QStringLiteral("size 598x450")},
+      {actOriginal, {640, 200}, QStringLiteral("size 786x348")},
+      {actDouble, {320, 240}, QStringLiteral("size 598x487")},
       {actOriginal, {0, 0}, QStringLiteral("size 550x400")},
   };
   for (const Case &c : cases) {
@@ -297,13 +303,13 @@ TEST_F(ViewModesTest, SizeCommandInFullScreenLeavesItFirst) {
   ASSERT_TRUE(actOriginal->Execute());
   QStringList expected = Leave(QStringLiteral("bounds 100,50 565x423"), false);
   // The leave's own refresh, then the size and the command's refresh.
-  expected << QStringLiteral("refresh") << QStringLiteral("size 786x311")
+  expected << QStringLiteral("refresh") << QStringLiteral("size 786x348")
            << QStringLiteral("refresh");
   EXPECT_EQ(window.calls, expected);
   EXPECT_FALSE(FFullScreen);
   EXPECT_FALSE(actFullScreen->Checked());
   EXPECT_TRUE(panel->isVisibleTo(top.get()));
-  EXPECT_EQ(window.bounds, QRect(100, 50, 786, 311));
+  EXPECT_EQ(window.bounds, QRect(100, 50, 786, 348));
 }
 
 TEST_F(ViewModesTest, StopInFullScreenKeepsFullScreenAndDisabledCommandsDoNothing) {
@@ -568,5 +574,5 @@ TEST_F(WindowStepsTest, AlwaysOnTopIsAWindowFlagKeptAcrossFullScreen) {
 
 TEST_F(WindowStepsTest, SizeCommandKeepsLeftAndTop) {
   views->ApplyViewSize(640, 200, false);
-  EXPECT_EQ(window->geometry(), QRect(40, 30, 786, 311));
+  EXPECT_EQ(window->geometry(), QRect(40, 30, 786, 348));
 }
