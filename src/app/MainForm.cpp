@@ -474,7 +474,7 @@ void TfrmMain::WMSysCommand(int Command) {
   FWindowMenu->WMSysCommand(Command);
 }
 void TfrmMain::actContentExecute(QObject *) {
-  app::actContentExecute();
+  app::actContentExecute(this);
 }
 void TfrmMain::actSupportedForumExecute(QObject *) {
   app::actSupportedForumExecute(this);
