@@ -641,7 +641,7 @@ void TfrmMain::ShowIdleLine(const QString &Line) {
   if (Line == FIdleLine)
     return;
   FIdleLine = Line;
-  imgBackground->setImage(app::IdlePictureWithLine(IdlePicture(), Line));
+  app::ShowIdleLine(imgBackground, IdlePicture(), Line);
 }
 
 void TfrmMain::OpenFailed(const QString &Target, app::TOpenFailure Why, const QString &Detail) {
