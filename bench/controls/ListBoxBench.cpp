@@ -24,7 +24,6 @@ namespace {
 // The playlist's look: lowered, 20-pixel rows, 300 x 600.
 std::unique_ptr<TIListBox> MakeList(int rows) {
   auto lb = std::make_unique<TIListBox>();
-  lb->PauseFunc = [](int) {};
   lb->SetAutoItemHeight(false);
   lb->SetGUIStyle(lcgLowered);
   lb->SetItemHeight(20);
@@ -86,10 +85,6 @@ void BM_WheelAnimation(benchmark::State &state) {
     timers.push_back(t.get());
     return std::unique_ptr<TControlTimer>(std::move(t));
   });
-  lb->PauseFunc = [&](int) {
-    QImage img = lb->RenderImage();
-    benchmark::DoNotOptimize(img.constBits());
-  };
   int dir = -120;
   for (auto _ : state) {
     if (lb->TopIndex() <= 0)
@@ -97,9 +92,14 @@ void BM_WheelAnimation(benchmark::State &state) {
     else if (lb->TopIndex() >= rows - lb->VisibleRows())
       dir = 120;
     lb->MouseWheel(dir);
-    for (ManualTimer *t : timers)
-      if (t->on && t->OnTimer)
-        t->OnTimer();
+    // Every frame of the animation painted, its timer fired by hand.
+    while (lb->Animating()) {
+      QImage img = lb->RenderImage();
+      benchmark::DoNotOptimize(img.constBits());
+      for (ManualTimer *t : timers)
+        if (t->on && t->OnTimer)
+          t->OnTimer();
+    }
   }
 }
 

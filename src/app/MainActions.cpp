@@ -1,5 +1,7 @@
 #include "MainActions.h"
 
+#include "MenuHotkeys.h"
+
 #include <QMenu>
 #include <QWidget>
 
@@ -234,6 +236,10 @@ void BuildMainMenus(QWidget *owner, const TMainActions &a, TMainMenus &m) {
     if (r.Field)
       m.*(r.Field) = item;
   }
+  // File and Favorites get entries at run time and keep their captions as
+  // they are; every other menu gets its missing accelerator letters.
+  for (QMenu *menu : {m.MenuPop2, m.MenuPop3, m.MenuPop5, m.ControlPop, m.PlayListPop, m.SysPop})
+    AddMissingHotkeys(menu);
 }
 
 } // namespace app

@@ -95,7 +95,8 @@ std::span<const TMenuRow> MainMenuRows();
 // window) in table order.
 void BuildMainActions(QWidget *owner, TMainActions &a);
 // Creates the popup menus and their fixed items; own items run their action
-// with themselves as the sender.
+// with themselves as the sender. Menus other than File and Favorites get
+// their missing accelerator letters (MenuHotkeys.h).
 void BuildMainMenus(QWidget *owner, const TMainActions &a, TMainMenus &m);
 
 } // namespace app

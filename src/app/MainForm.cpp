@@ -193,7 +193,7 @@ void TfrmMain::BindHandlers() {
     bind(key, [this](QObject *s) { FMenuBar->MenuClickActionExecute(s); });
   bind(SysMenuEx, [this](QObject *s) { FWindowMenu->SysMenuExExecute(s); });
   bind(XPMenuPop, [](QObject *s) { app::XPMenuPopExecute(s); });
-  bind(actContent, [](QObject *) { app::actContentExecute(); });
+  bind(actContent, [this](QObject *) { app::actContentExecute(this); });
   bind(actSupportedForum, [this](QObject *) { app::actSupportedForumExecute(this); });
   bind(actAbout, [this](QObject *) { shell::actAboutExecute(this); });
 }

@@ -3,6 +3,9 @@
 #include <PathBytes.h>
 #include <StreamUrl.h>
 
+#include "SinImagePaint.h"
+
+#include <QEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -125,28 +128,126 @@ QString WindowTitle(const QString &Target, const QString &AppTitle) {
   return DisplayName(Target) + QStringLiteral(" - ") + AppTitle;
 }
 
+namespace {
+
+QFont IdleLineFont() {
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(13);
+  return font;
+}
+
+// Side margins of the line, in pixels.
+constexpr int kLineMargin = 8;
+
+// How many characters of Text, from its start, fit Width.
+qsizetype FittingPrefix(const QString &Text, const QFontMetrics &Metrics, int Width) {
+  qsizetype lo = 0, hi = Text.size();
+  while (lo < hi) {
+    const qsizetype mid = (lo + hi + 1) / 2;
+    if (Metrics.horizontalAdvance(Text.left(mid)) <= Width)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return lo;
+}
+
+} // namespace
+
+QStringList IdleLineRows(const QString &Line, const QFontMetrics &Metrics, int Width) {
+  if (Line.isEmpty())
+    return {};
+  if (Metrics.horizontalAdvance(Line) <= Width)
+    return {Line};
+  qsizetype cut = std::max<qsizetype>(FittingPrefix(Line, Metrics, Width), 1);
+  // A break where the text allows one, unless it would leave the first row
+  // less than two thirds full.
+  for (qsizetype i = cut; i > cut * 2 / 3; --i) {
+    const QChar c = Line[i - 1];
+    if (c == u' ' || c == u'/' || c == u':') {
+      cut = i;
+      break;
+    }
+  }
+  const QString first = Line.left(cut);
+  const QString rest = Line.mid(cut).trimmed();
+  if (Metrics.horizontalAdvance(rest) <= Width)
+    return {first.trimmed(), rest};
+  // The second row keeps the end of the text after an ellipsis.
+  const QString ellipsis(QChar(0x2026));
+  const int room = Width - Metrics.horizontalAdvance(ellipsis);
+  qsizetype lo = 0, hi = rest.size();
+  while (lo < hi) {
+    const qsizetype mid = (lo + hi + 1) / 2;
+    if (Metrics.horizontalAdvance(rest.right(mid)) <= room)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return {first.trimmed(), ellipsis + rest.right(lo)};
+}
+
 QImage IdlePictureWithLine(const QImage &Logo, const QString &Line, int MaxWidth) {
   if (Line.isEmpty())
     return Logo;
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(13);
+  const QFont font = IdleLineFont();
   const QFontMetrics fm(font);
-  const int maxText = std::max(Logo.width(), MaxWidth) - 16;
-  const QString shown = fm.elidedText(Line, Qt::ElideMiddle, maxText);
-  const int width = std::max(Logo.width(), fm.horizontalAdvance(shown) + 16);
-  const int lineHeight = fm.height() + 8;
-  QImage img(width, Logo.height() + lineHeight, QImage::Format_ARGB32_Premultiplied);
-  img.setDevicePixelRatio(Logo.devicePixelRatio());
+  const int logoWidth = int(Logo.width() / Logo.devicePixelRatio());
+  const int logoHeight = int(Logo.height() / Logo.devicePixelRatio());
+  const int maxWidth = std::max(logoWidth, MaxWidth);
+  const QStringList rows = IdleLineRows(Line, fm, maxWidth - 2 * kLineMargin);
+  int textWidth = 0;
+  for (const QString &r : rows)
+    textWidth = std::max(textWidth, fm.horizontalAdvance(r));
+  const int width = std::min(maxWidth, std::max(logoWidth, textWidth + 2 * kLineMargin));
+  const int rowHeight = fm.height() + 2;
+  const int height = logoHeight + 6 + rowHeight * int(rows.size()) + 6;
+  const qreal dpr = Logo.devicePixelRatio();
+  QImage img(QSize(width, height) * dpr, QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(dpr);
   img.fill(Qt::transparent);
   QPainter p(&img);
-  p.drawImage((width - Logo.width()) / 2, 0, Logo);
+  p.drawImage(QPointF((width - logoWidth) / 2.0, 0), Logo);
   p.setRenderHint(QPainter::TextAntialiasing);
   p.setFont(font);
   // The caption grey of the logo, a little warmer: it reports, it does not alarm.
   p.setPen(QColor(0xd8, 0xb8, 0x8a));
-  p.drawText(QRect(0, Logo.height(), width, lineHeight), Qt::AlignCenter | Qt::TextSingleLine,
-             shown);
+  int y = logoHeight + 6;
+  for (const QString &r : rows) {
+    p.drawText(QRect(0, y, width, rowHeight), Qt::AlignCenter | Qt::TextSingleLine, r);
+    y += rowHeight;
+  }
   return img;
+}
+
+TIdleLine::TIdleLine(ov::TImgPaintControl *Picture) : QObject(Picture), FPicture(Picture) {
+  Picture->installEventFilter(this);
+}
+
+void TIdleLine::SetLine(const QImage &Logo, const QString &Line) {
+  FLogo = Logo;
+  FLine = Line;
+  // What does not fit the picture is there in full when the pointer rests on it.
+  FPicture->setToolTip(Line);
+  Render();
+}
+
+void TIdleLine::Render() {
+  FPicture->setImage(FLine.isEmpty() ? FLogo
+                                     : IdlePictureWithLine(FLogo, FLine, FPicture->width()));
+}
+
+void ShowIdleLine(ov::TImgPaintControl *Picture, const QImage &Logo, const QString &Line) {
+  auto *view = Picture->findChild<TIdleLine *>(QString(), Qt::FindDirectChildrenOnly);
+  if (!view)
+    view = new TIdleLine(Picture);
+  view->SetLine(Logo, Line);
+}
+
+bool TIdleLine::eventFilter(QObject *Watched, QEvent *Event) {
+  if (Watched == FPicture && Event->type() == QEvent::Resize && !FLine.isEmpty())
+    Render();
+  return QObject::eventFilter(Watched, Event);
 }
 
 } // namespace app

@@ -5,7 +5,15 @@
 // whether the automatic advance goes on past a row that fails.
 
 #include <QImage>
+#include <QObject>
 #include <QString>
+#include <QStringList>
+
+class QFontMetrics;
+
+namespace ov {
+class TImgPaintControl;
+}
 
 namespace app {
 
@@ -39,9 +47,39 @@ QImage IdleLogo();
 // "clip.flv - orlanview"; the application title alone without a target.
 QString WindowTitle(const QString &Target, const QString &AppTitle);
 
-// The idle picture with Line centred under it; the logo alone when Line is
-// empty. Wide enough for the line up to MaxWidth, where it is cut.
+// Line as it fits Width pixels of Metrics: one line when it fits, else two
+// broken where it may (after a blank, a slash or a colon near the end of the
+// first), and a text still too long cut in its middle ("…" starts the
+// second line), so both its beginning (what) and its end (why) show.
+QStringList IdleLineRows(const QString &Line, const QFontMetrics &Metrics, int Width);
+
+// The idle picture with Line centred under it in at most two rows; the logo
+// alone when Line is empty. Never wider than the logo or MaxWidth, whichever
+// is larger.
 QImage IdlePictureWithLine(const QImage &Logo, const QString &Line, int MaxWidth = 640);
+
+// The idle line on the idle picture's control: drawn for the control's width
+// again whenever it is sized, with the whole text as its tooltip.
+class TIdleLine : public QObject {
+  Q_OBJECT
+public:
+  explicit TIdleLine(ov::TImgPaintControl *Picture);
+  void SetLine(const QImage &Logo, const QString &Line);
+  const QString &Line() const { return FLine; }
+
+protected:
+  bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+  void Render();
+
+  ov::TImgPaintControl *FPicture;
+  QImage FLogo;
+  QString FLine;
+};
+
+// Shows Line on Picture through its TIdleLine, made on first use.
+void ShowIdleLine(ov::TImgPaintControl *Picture, const QImage &Logo, const QString &Line);
 
 // The automatic advance across rows that fail: it goes on to the next row
 // until every row of one pass has failed, and only while the opens were

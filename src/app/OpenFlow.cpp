@@ -180,7 +180,7 @@ void TOpenFlow::ShowIdleLine(const QString &Line) {
   if (Line == FIdleLine)
     return;
   FIdleLine = Line;
-  P.Background->setImage(IdlePictureWithLine(FIdleLogo, Line));
+  app::ShowIdleLine(P.Background, FIdleLogo, Line);
 }
 
 void TOpenFlow::OpenFailed(const QString &Target, TOpenFailure Why, const QString &Detail) {

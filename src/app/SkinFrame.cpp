@@ -6,6 +6,7 @@
 #include "SkinPictures.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleHints>
 #include <QWidget>
 #include <QWindow>
 
@@ -179,6 +181,14 @@ TSkinFrame::TSkinFrame(QWidget *Window, const TSinPaintStor *Stor, QMenu *SysPop
   OnCloseClick = [this](QObject *) { FWindow->close(); };
   CursorPos = []() -> std::optional<QPoint> { return QCursor::pos(); };
   PopupFunc = [](QMenu *Menu, QPoint ScreenPos) { Menu->exec(ScreenPos); };
+  Ticks = [] {
+    static const QElapsedTimer clock = [] {
+      QElapsedTimer t;
+      t.start();
+      return t;
+    }();
+    return clock.elapsed();
+  };
 
   const bool wasVisible = FWindow->isVisible();
   FWindow->setWindowFlags(FWindow->windowFlags() | Qt::FramelessWindowHint);
@@ -348,8 +358,26 @@ void TSkinFrame::SinLogoClick(QObject *) {
   // bottom line.
   const int it = FStor ? FStor->IT() : 0;
   const QPoint at = FWindow->mapToGlobal(QPoint(0, it - 1));
+  FCloseAfterMenu = false;
+  FSysPop->installEventFilter(this);
   if (PopupFunc)
     PopupFunc(FSysPop, at);
+  if (FSysPop)
+    FSysPop->removeEventFilter(this);
+  if (std::exchange(FCloseAfterMenu, false))
+    FWindow->close();
+}
+
+bool TSkinFrame::PressEndsMenu(QPoint ScreenPos) {
+  const QPoint p = FWindow->mapFromGlobal(ScreenPos);
+  const bool onMenuZone = SinLogo->geometry().contains(p) && LogoMenuZone(p.x());
+  const qint64 now = Ticks ? Ticks() : 0;
+  const bool second =
+      onMenuZone && FLogoPressAt >= 0 &&
+      now - FLogoPressAt <= QGuiApplication::styleHints()->mouseDoubleClickInterval();
+  FLogoPressAt = -1;
+  FCloseAfterMenu = second;
+  return second;
 }
 
 void TSkinFrame::SinLogoDblClick(QObject *) {
@@ -358,7 +386,9 @@ void TSkinFrame::SinLogoDblClick(QObject *) {
     FWindow->close();
 }
 
-void TSkinFrame::SinLogoMouseDown(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
+void TSkinFrame::SinLogoMouseDown(QObject *, Qt::MouseButton Button, Qt::KeyboardModifiers, int X,
+                                  int Y) {
+  FLogoPressAt = Button == Qt::LeftButton && !LogoDragZone(X) && Ticks ? Ticks() : -1;
   if (LogoDragZone(X))
     WMNCLBUTTONDOWN(htCaption, SinLogo->mapToGlobal(QPoint(X, Y)));
   else
@@ -388,6 +418,17 @@ void TSkinFrame::ShowCursorFor(THitTest Hit) {
 }
 
 bool TSkinFrame::eventFilter(QObject *Watched, QEvent *Event) {
+  // The second press of a double click comes as a double click where the
+  // window system saw one (X11), as a press elsewhere.
+  if (Watched == FSysPop && FSysPop &&
+      (Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseButtonDblClick)) {
+    auto *me = static_cast<QMouseEvent *>(Event);
+    const QPoint g = me->globalPosition().toPoint();
+    // A press outside the menu ends it; the menu does that itself.
+    if (me->button() == Qt::LeftButton && !FSysPop->geometry().contains(g) && PressEndsMenu(g))
+      FSysPop->close();
+    return false;
+  }
   if (Watched != FWindow)
     return QObject::eventFilter(Watched, Event);
   switch (Event->type()) {

@@ -152,6 +152,8 @@ public:
   std::function<std::optional<QPoint>()> CursorPos;
   // Shows a menu at a screen point; the default runs the menu's own loop.
   std::function<void(QMenu *Menu, QPoint ScreenPos)> PopupFunc;
+  // A millisecond clock for the double click on the logo; tests replace it.
+  std::function<qint64()> Ticks;
 
   // Paints the frame on the window inside its paint event; at any other time
   // asks for one.
@@ -196,9 +198,16 @@ private:
   // Where a logo click or double click happened, in window coordinates.
   std::optional<QPoint> CursorInWindow() const;
 
+  // The window menu opened from the logo takes every press until it closes,
+  // the second press of a double click on the logo too: it ends the menu
+  // and, in the menu zone within the double-click time, closes the window.
+  bool PressEndsMenu(QPoint ScreenPos);
+
   QWidget *FWindow;
   const TSinPaintStor *FStor;
   QMenu *FSysPop;
+  qint64 FLogoPressAt = -1; // Ticks() of the last press in the logo's menu zone
+  bool FCloseAfterMenu = false;
   bool FCursorShaped = false;
   // The request a press armed: its answer and where it was pressed.
   std::optional<THitTest> FArmedHit;

@@ -178,13 +178,14 @@ void XPMenuPopExecute(QObject *Sender) {
     ov::ApplyMenuStyle(m);
 }
 
-void actContentExecute() {
-  desktop::ShellOpen(desktop::WebPageUrl(QString::fromUtf16(kHelpContentPath)));
+void actContentExecute(QWidget *Parent) {
+  // Reported like the support page: F1 on a desktop without a browser must
+  // say why nothing happens.
+  desktop::OpenWebPage(Parent, desktop::WebPageUrl(QString::fromUtf16(kHelpContentPath)));
 }
 
 void actSupportedForumExecute(QWidget *Parent) {
-  desktop::ReportShellError(
-      Parent, desktop::ShellOpen(desktop::WebPageUrl(QString::fromUtf16(kSupportPath))));
+  desktop::OpenWebPage(Parent, desktop::WebPageUrl(QString::fromUtf16(kSupportPath)));
 }
 
 } // namespace app

@@ -135,8 +135,8 @@ void XPMenuPopExecute(QObject *Sender);
 inline constexpr char16_t kHelpContentPath[] = u"/help/how-to-play-flv-files/";
 inline constexpr char16_t kSupportPath[] = u"/products/orlan-view/";
 
-// Opens the online help; whether it opened is not looked at.
-void actContentExecute();
+// Opens the online help and reports a failure to open it.
+void actContentExecute(QWidget *Parent = nullptr);
 // Opens the product support page and reports a failure to open it.
 void actSupportedForumExecute(QWidget *Parent);
 

@@ -9,7 +9,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace ov {
 
@@ -52,6 +55,11 @@ protected:
       // The dialog's own painting, if it has any, goes on top.
       return false;
     }
+    case QEvent::Show:
+      // Before the window is mapped, so it appears where it belongs.
+      if (!e->spontaneous())
+        PlaceOverOwner();
+      return false;
     case QEvent::Resize:
       // The close button follows the right edge.
       if (FClose)
@@ -62,7 +70,10 @@ protected:
     case QEvent::MouseMove:
       return Drag(static_cast<QMouseEvent *>(e));
     case QEvent::MouseButtonRelease:
-      if (FDragging && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
+      if (static_cast<QMouseEvent *>(e)->button() != Qt::LeftButton)
+        return false;
+      if (FArmed || FDragging) {
+        FArmed = false;
         FDragging = false;
         return true;
       }
@@ -75,32 +86,59 @@ protected:
 private:
   // A left press on the surface no control covers is a press on a caption.
   // Presses a control ignored (a label) bubble up to the dialog too; they
-  // stay with the control's area and do not move the dialog.
+  // stay with the control's area and do not move the dialog. The move starts
+  // with the first motion, as on the main window's caption: a window manager
+  // asked on the press itself takes the pointer's later travel from the
+  // wrong origin, and the dialog jumps.
   bool Press(QMouseEvent *e) {
     if (e->button() != Qt::LeftButton || FDialog->childAt(e->position().toPoint()))
       return false;
-    if (FSkin->StartSystemMove && FSkin->StartSystemMove(FDialog))
-      return true;
-    FDragging = true;
-    FDragOffset = e->globalPosition().toPoint() - FDialog->pos();
+    FArmed = true;
+    FDragging = false;
+    FPressedAt = e->globalPosition().toPoint();
+    FDragOffset = FPressedAt - FDialog->pos();
     return true;
   }
 
   bool Drag(QMouseEvent *e) {
-    if (!FDragging)
+    if (!FArmed && !FDragging)
       return false;
     if (!(e->buttons() & Qt::LeftButton)) {
+      FArmed = false;
       FDragging = false;
       return false;
     }
-    FDialog->move(e->globalPosition().toPoint() - FDragOffset);
+    const QPoint at = e->globalPosition().toPoint();
+    if (FArmed) {
+      if ((at - FPressedAt).manhattanLength() < TSkinDialog::kDragStart)
+        return true;
+      FArmed = false;
+      if (FSkin->StartSystemMove && FSkin->StartSystemMove(FDialog))
+        return true;
+      FDragging = true;
+    }
+    FDialog->move(at - FDragOffset);
     return true;
+  }
+
+  // Centred over the owner's whole window, frame included, and kept on the
+  // owner's screen.
+  void PlaceOverOwner() {
+    QWidget *owner = FDialog->parentWidget() ? FDialog->parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible())
+      return;
+    const QRect over = owner->frameGeometry();
+    QScreen *screen = owner->screen();
+    FDialog->move(TSkinDialog::CentredOver(over, FDialog->frameGeometry().size(),
+                                           screen ? screen->availableGeometry() : QRect()));
   }
 
   QDialog *FDialog;
   TSkinDialog *FSkin;
   QPointer<TSinImgBtn> FClose;
-  bool FDragging = false;
+  bool FArmed = false;    // pressed on the free surface, not moved yet
+  bool FDragging = false; // following the pointer itself
+  QPoint FPressedAt;
   QPoint FDragOffset;
 };
 
@@ -131,6 +169,19 @@ void TSkinDialog::setCloseImages(const QImage &Normal, const QImage &Down, const
   FCloseNormal = Normal;
   FCloseDown = Down;
   FCloseHot = Hot;
+}
+
+QPoint TSkinDialog::CentredOver(const QRect &Owner, QSize Dialog, const QRect &Screen) {
+  QRect r(QPoint(), Dialog);
+  r.moveCenter(Owner.center());
+  if (Screen.isValid()) {
+    // The caption stays reachable: right and bottom first, then left and top.
+    r.moveRight(std::min(r.right(), Screen.right()));
+    r.moveBottom(std::min(r.bottom(), Screen.bottom()));
+    r.moveLeft(std::max(r.left(), Screen.left()));
+    r.moveTop(std::max(r.top(), Screen.top()));
+  }
+  return r.topLeft();
 }
 
 QRect TSkinDialog::CloseButtonRect(int DialogWidth) {

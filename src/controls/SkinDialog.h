@@ -9,7 +9,8 @@
 //
 // which makes the dialog borderless and moves its controls out of the frame,
 // adds the skinned close button (Cancel), paints the frame and the logo, lets
-// a drag on the dialog's free surface move it, and fixes its size.
+// a drag on the dialog's free surface move it, centres it over its owner's
+// window when it opens, and fixes its size.
 
 #include "SinPaintStor.h"
 
@@ -40,6 +41,9 @@ public:
   static constexpr int kCloseHeight = 19;
   static constexpr int kCloseTop = 10;
   static constexpr int kCloseRightGap = 5;
+  // Pointer travel, in pixels, after which a press on the free surface
+  // becomes a move (the main window's caption waits as long).
+  static constexpr int kDragStart = 2;
   // Object name of the close button a dialog gets.
   static constexpr const char *kCloseButtonName = "SinClose";
 
@@ -81,6 +85,10 @@ public:
   void DialogPaint(QWidget *Dialog, QPainter &Canvas) const;
   // Closes the window of the clicked button; a dialog ends with Cancel.
   static void DialogCloseClick(QObject *Sender);
+
+  // Where a dialog of this size goes when it opens: its centre on the
+  // owner's, then moved back inside Screen (when valid).
+  static QPoint CentredOver(const QRect &Owner, QSize Dialog, const QRect &Screen);
 
   // Where the close button of a dialog of this width goes.
   static QRect CloseButtonRect(int DialogWidth);

@@ -6,7 +6,6 @@
 #include "DrawEdge.h"
 
 #include <QPainter>
-#include <QThread>
 
 #include <algorithm>
 #include <stdexcept>
@@ -15,11 +14,6 @@ namespace ov {
 
 TIListControl::TIListControl(QWidget *AOwner) : QWidget(AOwner) {
   FTimerFactory = QtTimerFactory();
-  PauseFunc = [this](int Ms) {
-    // The animation holds the UI thread; each frame goes to the screen first.
-    repaint(FListRect.toQRect());
-    QThread::msleep(unsigned(Ms));
-  };
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
@@ -49,8 +43,10 @@ TIListControl::~TIListControl() {
 void TIListControl::SetTimerFactory(TTimerFactory Value) {
   FTimerFactory = Value;
   FScrollBar->SetTimerFactory(std::move(Value));
+  StopAnimation();
   FWheelTimer.reset();
   FDragTimer.reset();
+  FAnimTimer.reset();
   FWheelTimerOn = false;
 }
 
@@ -78,6 +74,7 @@ void TIListControl::SetOwnerDraw(bool Value) {
 }
 
 void TIListControl::UpdateLayout() {
+  StopAnimation();
   const int barW = FScrollBar->Width();
   const int barLeft = width() - barW;
   FListRect = {0, 0, FScrollBar->Enabled() ? barLeft : width(), height()};
@@ -103,6 +100,7 @@ void TIListControl::resizeEvent(QResizeEvent *) {
 void TIListControl::SetCount(int Value) {
   if (Value == FCount)
     return;
+  StopAnimation();
   FCount = Value;
   FSelection.SetSize(Value);
   FScrollBar->SetMax(Value);
@@ -115,6 +113,7 @@ void TIListControl::SetItemHeight(int Value) {
     throw std::invalid_argument("Can not Set ItemHeight < 1.");
   if (Value == FItemHeight)
     return;
+  StopAnimation();
   FItemHeight = Value;
   FScrollBar->SetPageSize(std::max(0, VisibleRows()));
   FixTopIndex();
@@ -122,6 +121,8 @@ void TIListControl::SetItemHeight(int Value) {
 }
 
 void TIListControl::SetTopIndex(int Value) {
+  // A jump from anywhere ends a running animation where it is going.
+  StopAnimation();
   const int vr = VisibleRows();
   if (FScrollBar->Visible()) {
     if (FCount - Value + 1 < vr)
@@ -308,19 +309,17 @@ void TIListControl::SmoothScroll(int Delta) {
   if (FCount <= 0 || !isVisible())
     return;
   const int v = std::clamp(FTopIndex + Delta, 0, FCount - 1);
+  // A step while an animation runs goes on from the place shown, so quick
+  // notches add up to one smooth movement instead of a queue of them.
+  const int from = Animating() ? FAnimFrom * FItemHeight + FAnimShift : FTopIndex * FItemHeight;
+  const int fromRow = from / FItemHeight;
   const int vr = VisibleRows();
-  if (vr >= 1) {
-    if (v > FTopIndex) {
-      const int a = std::min(v, FTopIndex + FullRows());
-      DrawRows(FTopIndex, a + vr);
-      Animate((a - FTopIndex) * FItemHeight, true);
-    } else if (v < FTopIndex) {
-      const int a = std::max(v, FTopIndex - FullRows());
-      DrawRows(a, FTopIndex + vr);
-      Animate((FTopIndex - a) * FItemHeight, false);
-    }
-  }
+  const bool animate = vr >= 1 && v != FTopIndex;
+  // At most one screenful is animated; the rest is a jump at the end.
+  const int a = std::clamp(v, fromRow - FullRows(), fromRow + FullRows());
   SetTopIndex(v);
+  if (animate)
+    Animate(from, a);
 }
 
 void TIListControl::DrawRows(int From, int To) {
@@ -337,17 +336,60 @@ void TIListControl::DrawRows(int From, int To) {
   ComposeRows(p, From, To, From);
 }
 
-void TIListControl::Animate(int Pixels, bool Down) {
+void TIListControl::Animate(int FromPixel, int ToRow) {
+  const int to = ToRow * FItemHeight;
   // A list shorter than one row gives no distance: nothing to animate.
-  if (Pixels <= 0 || FBuffer.isNull())
+  if (to == FromPixel)
     return;
-  const TScrollAnimation a = PlanScrollAnimation(Pixels, Down);
-  for (int shift : a.Shifts) {
-    FAnimShift = shift;
-    if (PauseFunc)
-      PauseFunc(a.Pause);
+  const bool down = to > FromPixel;
+  const int vr = VisibleRows();
+  int origin = 0;
+  int offset = 0;
+  if (down) {
+    origin = FromPixel / FItemHeight;
+    offset = FromPixel - origin * FItemHeight;
+    DrawRows(origin, ToRow + vr);
+  } else {
+    origin = ToRow;
+    DrawRows(ToRow, (FromPixel + FItemHeight - 1) / FItemHeight + vr);
   }
+  if (FBuffer.isNull())
+    return;
+  FAnim = PlanScrollAnimation(std::abs(to - FromPixel), down);
+  if (FAnim.Shifts.empty())
+    return;
+  if (OnScrollAnimation)
+    OnScrollAnimation(FAnim);
+  FAnimFrom = origin;
+  FAnimOffset = offset;
+  FAnimFrame = 0;
+  FAnimShift = FAnimOffset + FAnim.Shifts.front();
+  update(FListRect.toQRect());
+  // Each frame stays for the plan's pause; the tick after the last paints
+  // the final state.
+  EnsureTimer(FAnimTimer, &TIListControl::AnimationTick)->Start(FAnim.Pause);
+}
+
+void TIListControl::AnimationTick() {
+  if (!Animating()) {
+    StopAnimation();
+    return;
+  }
+  if (++FAnimFrame < int(FAnim.Shifts.size())) {
+    FAnimShift = FAnimOffset + FAnim.Shifts[size_t(FAnimFrame)];
+    update(FListRect.toQRect());
+    return;
+  }
+  StopAnimation();
+}
+
+void TIListControl::StopAnimation() {
+  if (FAnimTimer)
+    FAnimTimer->Stop();
+  if (FAnimShift < 0)
+    return;
   FAnimShift = -1;
+  update();
 }
 
 void TIListControl::ComposeRows(QPainter &Canvas, int From, int To, int Top) {

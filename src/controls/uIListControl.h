@@ -50,8 +50,6 @@ constexpr bool HasState(TListItemStates set, TListItemState s) {
 using TListItemEvent = std::function<void(QObject *Sender, int Index)>;
 using TListItemDrawEvent =
     std::function<void(QPainter &Cav, int Index, const TRect &R, TListItemStates State)>;
-// Blocks the caller for the given milliseconds (the scroll animation's pause).
-using TPauseFunc = std::function<void(int Ms)>;
 
 // One selection bit per row.
 class TSelectList {
@@ -202,9 +200,18 @@ public:
   TKeyEvent OnKeyDown;
   TKeyEvent OnKeyUp;
 
-  // Test and owner hooks: where timers come from, and how the animation waits.
+  // Test and owner hooks: where timers come from (the scroll animation's
+  // frames among them), and each scroll animation as it starts.
   void SetTimerFactory(TTimerFactory Value);
-  TPauseFunc PauseFunc;
+  std::function<void(const TScrollAnimation &)> OnScrollAnimation;
+
+  // The scroll animation runs on a timer, frame by frame, and never holds
+  // the thread; TopIndex is already the new top row while it runs.
+  bool Animating() const { return FAnimShift >= 0; }
+  // The buffer row at the list area's top while animating, and the shift
+  // from it in pixels: the place shown is AnimationRow x ItemHeight + shift.
+  int AnimationRow() const { return FAnimFrom; }
+  int AnimationShift() const { return FAnimShift; }
 
   // Derived values and state.
   TListGeometry Geometry() const { return {FListRect, FItemHeight, FTopIndex, FCount}; }
@@ -293,7 +300,9 @@ private:
   void DragSelectTo(int Row);
   void SmoothScroll(int Delta);
   void DrawRows(int From, int To);
-  void Animate(int Pixels, bool Down);
+  void Animate(int FromPixel, int ToRow);
+  void AnimationTick();
+  void StopAnimation();
   void ComposeRows(QPainter &Canvas, int From, int To, int Top);
   TListItemStates RowState(int i) const;
   void PaintRow(QPainter &Canvas, int i, const TRect &R, TListItemStates State);
@@ -332,8 +341,14 @@ private:
   bool FOwnerDraw = false;
   TColor FColor = SysColor::Window;
   QMenu *FPopupMenu = nullptr;
-  // While the scroll animation runs, the list area shows FBuffer shifted by this.
+  // While the scroll animation runs, the list area shows FBuffer (row
+  // FAnimFrom at the top) shifted by FAnimShift pixels; -1 when it is not.
   int FAnimShift = -1;
+  int FAnimFrom = 0;
+  int FAnimOffset = 0; // pixels the animation starts below FAnimFrom
+  int FAnimFrame = 0;
+  TScrollAnimation FAnim;
+  std::unique_ptr<TControlTimer> FAnimTimer; // one tick per frame
   TTimerFactory FTimerFactory;
   std::unique_ptr<TControlTimer> FWheelTimer; // the 80 ms wheel acceleration window
   std::unique_ptr<TControlTimer> FDragTimer;  // the drag zones' auto-scroll

@@ -26,6 +26,8 @@ constexpr int kWheelRows = 3;
 // ---- mouse ----
 
 void TIListControl::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
+  // A press is aimed at the rows where they will be.
+  StopAnimation();
   if (Button == Qt::LeftButton) {
     FLocked = true;
     int r = -1;

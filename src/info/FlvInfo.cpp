@@ -268,6 +268,17 @@ void TfrmFlvInfo::FormKeyDown(QKeyEvent *event) {
     hide();
 }
 
+bool TfrmFlvInfo::event(QEvent *event) {
+  // A tool window shares its owner's window shortcuts: F would switch the
+  // main window to full screen behind this one, and its Escape would never
+  // arrive here. Every key is this window's own.
+  if (event->type() == QEvent::ShortcutOverride) {
+    event->accept();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
 void TfrmFlvInfo::keyPressEvent(QKeyEvent *event) {
   FormKeyDown(event);
   event->accept(); // no other key does anything, here or in the owner

@@ -63,9 +63,9 @@ TfrmInputUrl::TfrmInputUrl(const ov::TSkinDialog &Skin, QWidget *Owner) : QDialo
 void TfrmInputUrl::FormCreate(const ov::TSkinDialog &Skin) {
   btnOK->setEnabled(false);
   Skin.Apply(this);
-  // OK starts disabled, so the focus starts on the next control of the tab
-  // order that can take it.
-  btnCancel->setFocus(Qt::OtherFocusReason);
+  // The address box, whatever the tab order: an address typed at once goes
+  // where it belongs, and Enter does not cancel it.
+  cboURL->setFocus(Qt::OtherFocusReason);
 }
 
 std::optional<QString> TfrmInputUrl::Execute(const ov::TSkinDialog &Skin, QWidget *Owner) {

@@ -157,8 +157,9 @@ void TfrmAbout::imgBackClick(QObject *) {
 }
 
 void TfrmAbout::lblHomeClick(QObject *) {
-  const int code = desktop::ShellOpen(lblHome->text());
-  desktop::ReportShellError(this, code);
+  // A failure comes over the main window (or alone) once known: this box
+  // closes at once.
+  desktop::OpenWebPage(FCentreOver, lblHome->text());
   close();
 }
 

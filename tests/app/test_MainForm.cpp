@@ -137,18 +137,18 @@ TEST_F(MainFormTest, PopupMenusHoldTheirItemsInOrder) {
             QStringList({"&Open File", "Open &URL", "-", "Clear &History", "E&xit"}));
   EXPECT_EQ(captions(w.MenuPop2),
             QStringList({"FLV &Info...", "-", "Add Files to Pla&ylist", "Display Play&list", "-",
-                         "Ori&ginal Size (100%)", "&Double Size (200%)", "Fixed Size",
-                         "Full Screen", "-", "&Always on top", "A&ssociate .flv Files"}));
+                         "Ori&ginal Size (100%)", "&Double Size (200%)", "&Fixed Size",
+                         "F&ull Screen", "-", "&Always on top", "A&ssociate .flv Files"}));
   EXPECT_EQ(captions(w.MenuPop3),
             QStringList({"&Play", "Paus&e", "&Stop", "-", "Thu&mbnail", "Auto &Replay"}));
   EXPECT_EQ(captions(w.MenuPop4), QStringList({"&Add to Favorites", "&Organize Favorites", "-"}));
   EXPECT_EQ(captions(w.MenuPop5), QStringList({"&Content", "&Update", "&Support", "&About"}));
   EXPECT_EQ(
       captions(w.ControlPop),
-      QStringList({"Full Screen", "Ori&ginal Size (100%)", "&Double Size (200%)", "Fixed Size", "-",
-                   "&Always on top", "-", "&Open File", "Open &URL", "Display Play&list"}));
+      QStringList({"&Full Screen", "Ori&ginal Size (100%)", "&Double Size (200%)", "F&ixed Size",
+                   "-", "&Always on top", "-", "&Open File", "Open &URL", "Display Play&list"}));
   EXPECT_EQ(captions(w.PlayListPop),
-            QStringList({"Add", "-", "Delete", "Clear", "-", "Move Up", "Move Down"}));
+            QStringList({"&Add", "-", "&Delete", "&Clear", "-", "&Move Up", "M&ove Down"}));
   EXPECT_EQ(captions(w.SysPop),
             QStringList({"Restor(&R)", "Minimize(&N)", "Maximize(&X)", "-", "Close(&C)"}));
   // Items bound to an action show its state: the menu holds the action itself.

@@ -1,6 +1,7 @@
 #include "MainFormFixture.h"
 
 #include "OpenFeedback.h"
+#include "SinImagePaint.h"
 #include "UserDialogs.h"
 #include "uIListControl.h"
 
@@ -126,6 +127,74 @@ TEST(OpenFeedback, IdlePictureGrowsALineUnderTheLogoAndCutsALongOne) {
   EXPECT_TRUE(drawn);
   const QImage wide = app::IdlePictureWithLine(logo, QString(500, u'w'), 640);
   EXPECT_LE(wide.width(), 640);
+}
+
+// The failure of a stream with a long address: what and why must both show.
+const QString kLong404 =
+    QStringLiteral("http://media.example.org/archive/2009/lectures/physics/"
+                   "introduction-to-quantum-mechanics-part-one-of-twelve.flv: the stream cannot "
+                   "be read (HTTP error 404 Not Found)");
+
+TEST(OpenFeedback, ALongLineTakesTwoRowsAndIsCutInItsMiddle) {
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(13);
+  const QFontMetrics fm(font);
+  struct Row {
+    const char *name;
+    QString line;
+    int width;
+    int rows;
+    bool cut;
+  } rows[] = {
+      {"short: one row", QStringLiteral("a.flv: file not found"), 400, 1, false},
+      {"two rows, whole",
+       QStringLiteral("a-rather-long-name-of-a-clip.flv: not a Flash Video file"),
+       fm.horizontalAdvance(QStringLiteral("a-rather-long-name-of-a-clip.flv: not a ")), 2, false},
+      {"an address longer than two rows", kLong404, 380, 2, true},
+      {"a narrow picture", kLong404, 120, 2, true},
+  };
+  for (const Row &r : rows) {
+    const QStringList out = app::IdleLineRows(r.line, fm, r.width);
+    ASSERT_EQ(out.size(), r.rows) << r.name;
+    for (const QString &row : out)
+      EXPECT_LE(fm.horizontalAdvance(row), r.width) << r.name << ": " << row.toStdString();
+    // The beginning is the first row's, the end the last row's.
+    EXPECT_TRUE(r.line.startsWith(out.front())) << r.name;
+    const QString last = out.back();
+    EXPECT_EQ(last.startsWith(QChar(0x2026)), r.cut) << r.name;
+    EXPECT_TRUE(r.line.endsWith(r.cut ? last.mid(1) : last)) << r.name;
+    if (!r.cut) {
+      EXPECT_EQ(out.join(QLatin1Char(' ')).simplified(), r.line.simplified()) << r.name;
+    }
+  }
+  // The reason and the status code survive the cut.
+  const QStringList cut = app::IdleLineRows(kLong404, fm, 380);
+  EXPECT_TRUE(cut[1].endsWith(QStringLiteral("(HTTP error 404 Not Found)")));
+  EXPECT_TRUE(cut[0].startsWith(QStringLiteral("http://media.example.org/")));
+  EXPECT_TRUE(app::IdleLineRows(QString(), fm, 100).isEmpty());
+}
+
+TEST(OpenFeedback, TheIdleLineFitsItsPictureAsItIsSizedWithTheWholeTextAsTooltip) {
+  QImage logo(200, 80, QImage::Format_ARGB32_Premultiplied);
+  logo.fill(Qt::red);
+  ov::TImgPaintControl picture;
+  picture.resize(414, 312);
+  picture.show();
+  app::ShowIdleLine(&picture, logo, kLong404);
+  EXPECT_EQ(picture.toolTip(), kLong404);
+  EXPECT_LE(picture.Image().width(), 414);
+  EXPECT_GT(picture.Image().height(), 80 + 2 * QFontMetrics(QFont()).height() / 2);
+  // Narrower (the window made smaller): drawn again for the new width.
+  picture.resize(260, 312);
+  EXPECT_LE(picture.Image().width(), 260);
+  EXPECT_GE(picture.Image().width(), 200);
+  // The same control, one helper: a new line replaces the old, none clears it.
+  app::ShowIdleLine(&picture, logo, QStringLiteral("a.flv: file not found"));
+  EXPECT_EQ(picture.findChildren<app::TIdleLine *>().size(), 1);
+  EXPECT_EQ(picture.toolTip(), QStringLiteral("a.flv: file not found"));
+  app::ShowIdleLine(&picture, logo, QString());
+  EXPECT_TRUE(picture.toolTip().isEmpty());
+  EXPECT_EQ(picture.Image().size(), logo.size());
 }
 
 // Rows tried one after another while advancing; f = fails, p = plays.

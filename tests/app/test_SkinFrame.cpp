@@ -524,4 +524,59 @@ TEST_F(SkinFrameWindow, LogoDoubleClickClosesOnlyInTheMenuZone) {
   EXPECT_FALSE(window->isVisible());
 }
 
+// The first click opens the window menu and its own loop; the second press
+// of the double click reaches the menu, not the logo. Each row: where the
+// second press lands (window coordinates) and how long after the first.
+TEST_F(SkinFrameWindow, ADoubleClickThroughTheOpenWindowMenuCloses) {
+  const struct {
+    const char *name;
+    QPoint second;
+    qint64 afterMs;
+    bool closes;
+    QEvent::Type type = QEvent::MouseButtonPress;
+  } rows[] = {
+      {"on the menu zone, quickly", {15, 15}, 120, true},
+      {"as the double click X11 makes of it", {15, 15}, 120, true, QEvent::MouseButtonDblClick},
+      {"on the menu zone, too slowly", {15, 15}, 2000, false},
+      {"beside the logo", {200, 15}, 120, false},
+      {"on the logo's drag part", {40, 15}, 120, false},
+  };
+  for (const auto &r : rows) {
+    window->show();
+    qint64 now = 1000;
+    frame->Ticks = [&now] { return now; };
+    int menus = 0;
+    frame->PopupFunc = [&](QMenu *m, QPoint at) {
+      ++menus;
+      // What a real menu's loop sees of the press that ends it.
+      m->popup(at);
+      now += r.afterMs;
+      const QPoint g = window->mapToGlobal(r.second);
+      QMouseEvent press(r.type, m->mapFromGlobal(QPointF(g)), QPointF(g), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(m, &press);
+      m->hide();
+    };
+    cursor = window->mapToGlobal(QPoint(15, 15));
+    QTest::mouseClick(frame->SinLogo, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(menus, 1) << r.name;
+    EXPECT_EQ(window->isVisible(), !r.closes) << r.name;
+  }
+  // A press in the menu itself chooses from it and closes nothing.
+  window->show();
+  qint64 now = 0;
+  frame->Ticks = [&now] { return now; };
+  frame->PopupFunc = [&](QMenu *m, QPoint at) {
+    m->popup(at);
+    const QPoint g = m->mapToGlobal(QPoint(5, 5));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(g), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m, &press);
+    m->hide();
+  };
+  sysPop->addAction(QStringLiteral("Close(&C)"));
+  QTest::mouseClick(frame->SinLogo, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_TRUE(window->isVisible());
+}
+
 } // namespace

@@ -241,16 +241,20 @@ protected:
   RecordingDialogs dialogs;
 };
 
-TEST_F(HelpPagesTest, ContentOpensTheHelpPageAndNeverComplains) {
-  for (bool ok : {true, false}) {
-    g_opened.clear();
-    g_openSucceeds = ok;
-    actContentExecute();
-    EXPECT_EQ(g_opened,
-              QStringList{desktop::WebPageUrl(QStringLiteral("/help/how-to-play-flv-files/"))});
-  }
+TEST_F(HelpPagesTest, ContentOpensTheHelpPageAndSaysWhenNothingCanOpenIt) {
+  g_openSucceeds = true;
+  actContentExecute(nullptr);
+  EXPECT_EQ(g_opened,
+            QStringList{desktop::WebPageUrl(QStringLiteral("/help/how-to-play-flv-files/"))});
   EXPECT_TRUE(g_opened[0].startsWith(QStringLiteral("http://")));
   EXPECT_TRUE(dialogs.shown.empty());
+
+  // No browser on the desktop.
+  g_openSucceeds = false;
+  actContentExecute(nullptr);
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].icon, desktop::MessageIcon::Error);
+  EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("未找到对应文件!"));
 }
 
 TEST_F(HelpPagesTest, SupportReportsAFailureToOpen) {

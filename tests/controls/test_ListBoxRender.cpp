@@ -43,7 +43,6 @@ TEST(ListBoxRender, AtSeveralSizes) {
     FakeClock clock;
     TIListBox lb;
     lb.SetTimerFactory(clock.Factory());
-    lb.PauseFunc = [](int) {};
     lb.SetAutoItemHeight(false);
     lb.SetItemHeight(20);
     QFont f = lb.font();

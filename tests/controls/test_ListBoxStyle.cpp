@@ -32,7 +32,6 @@ struct StyleFixture {
   TIListBox lb;
   explicit StyleFixture(TListControlGUI style, int rows = 4) {
     lb.SetTimerFactory(clock.Factory());
-    lb.PauseFunc = [](int) {};
     lb.SetAutoItemHeight(false);
     lb.SetGUIStyle(style);
     lb.SetItemHeight(20);

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
@@ -29,7 +30,8 @@ QStringList Rows(int n) {
 }
 
 // A shown list box with rows 20 pixels high in a list area `listHeight` high,
-// its timers on a test clock and its animation pauses recorded.
+// its timers on a test clock and the frame pauses of each scroll animation
+// recorded as it starts.
 struct ListFixture {
   FakeClock clock;
   std::vector<int> pauses;
@@ -39,7 +41,9 @@ struct ListFixture {
   explicit ListFixture(int rows, int listHeight = 100, bool multi = false,
                        TListControlGUI style = lcgFlat) {
     lb.SetTimerFactory(clock.Factory());
-    lb.PauseFunc = [this](int ms) { pauses.push_back(ms); };
+    lb.OnScrollAnimation = [this](const TScrollAnimation &a) {
+      pauses.insert(pauses.end(), size_t(a.Frames), a.Pause);
+    };
     lb.SetAutoItemHeight(false);
     lb.SetGUIStyle(style);
     lb.SetItemHeight(20);
@@ -501,27 +505,117 @@ TEST(ListControl, AnimationPlan) {
   EXPECT_TRUE(PlanScrollAnimation(0, true).Shifts.empty());
 }
 
-TEST(ListControl, AnimationFramesSlideTheRows) {
-  ListFixture f(20, 100);
-  // Each row painted in its own grey, so a pixel tells which row is there.
-  f.lb.OnItemDraw = [](QPainter &c, int i, const TRect &r, TListItemStates) {
+// Each row painted in its own grey, so a pixel tells which row is there.
+void GreyRows(TIListBox &lb) {
+  lb.OnItemDraw = [](QPainter &c, int i, const TRect &r, TListItemStates) {
     c.fillRect(r.toQRect(), QColor(i * 10, i * 10, i * 10));
   };
-  f.lb.SetOwnerDraw(true);
-  std::vector<int> topRows;
-  f.lb.PauseFunc = [&](int) {
-    const QImage img = f.lb.RenderImage();
-    const int top = f.lb.ListRect().Top;
-    topRows.push_back(qRed(img.pixel(50, top)) / 10);
-    f.pauses.push_back(0);
-  };
-  f.Wheel(-120); // three rows down, 60 pixels: shifts 0, 3, ..., 60
-  ASSERT_EQ(topRows.size(), 21u);
-  for (int k = 0; k < 21; ++k)
-    EXPECT_EQ(topRows[k], (3 * k) / 20) << "frame " << k;
+  lb.SetOwnerDraw(true);
+}
+
+// The row (in tenths, from the grey) at the top of the list area now.
+int TopRowShown(TIListBox &lb) {
+  return qRed(lb.RenderImage().pixel(50, lb.ListRect().Top)) / 10;
+}
+
+TEST(ListControl, AnimationFramesSlideTheRowsOnTheClockWithoutHoldingTheThread) {
+  ListFixture f(20, 100);
+  GreyRows(f.lb);
+  f.Wheel(-120); // three rows down, 60 pixels: shifts 0, 3, ..., 60, 10 ms apart
+  // The wheel has returned with the animation at its first frame: nothing
+  // waited, and the new top row is already the list's.
+  EXPECT_TRUE(f.lb.Animating());
   EXPECT_EQ(f.lb.TopIndex(), 3);
-  const QImage img = f.lb.RenderImage();
-  EXPECT_EQ(qRed(img.pixel(50, f.lb.ListRect().Top)), 30) << "the final state";
+  std::vector<int> shifts;
+  std::vector<int> rows;
+  for (int k = 0; k < 21; ++k) {
+    ASSERT_TRUE(f.lb.Animating()) << "frame " << k;
+    shifts.push_back(f.lb.AnimationShift());
+    rows.push_back(TopRowShown(f.lb));
+    f.clock.Advance(10);
+  }
+  for (int k = 0; k < 21; ++k) {
+    EXPECT_EQ(shifts[size_t(k)], 3 * k) << "frame " << k;
+    EXPECT_EQ(rows[size_t(k)], (3 * k) / 20) << "frame " << k;
+  }
+  EXPECT_FALSE(f.lb.Animating()) << "done after 21 frames of 10 ms";
+  EXPECT_EQ(f.clock.Now(), 210);
+  EXPECT_EQ(TopRowShown(f.lb), 3) << "the final state";
+}
+
+TEST(ListControl, ANotchDuringAnAnimationFoldsIntoItFromWhereItIs) {
+  ListFixture f(40, 100);
+  GreyRows(f.lb);
+  f.Wheel(-120);        // 0 -> 3
+  f.clock.Advance(100); // frame 10: 30 pixels, a row and a half down
+  ASSERT_EQ(f.lb.AnimationShift(), 30);
+  f.clock.Advance(30); // past the acceleration window: the next notch is 3 rows again
+  ASSERT_EQ(f.lb.AnimationShift(), 39);
+  f.pauses.clear();
+  f.Wheel(-120); // 3 -> 6, from the 39 pixels shown: 81 pixels to go
+  EXPECT_EQ(f.lb.TopIndex(), 6);
+  ASSERT_TRUE(f.lb.Animating());
+  EXPECT_EQ(f.lb.AnimationRow() * 20 + f.lb.AnimationShift(), 39) << "no jump back or ahead";
+  EXPECT_EQ(f.pauses, std::vector<int>(21, 10)) << "one new animation of the plan's steps";
+  // The place shown only ever moves down, and ends on the new top row.
+  int last = 39;
+  while (f.lb.Animating()) {
+    const int at = f.lb.AnimationRow() * 20 + f.lb.AnimationShift();
+    EXPECT_GE(at, last);
+    last = at;
+    f.clock.Advance(10);
+  }
+  EXPECT_EQ(last, 120);
+  EXPECT_EQ(TopRowShown(f.lb), 6);
+
+  // Back up while going down: from the place shown, upward.
+  f.Wheel(-120);       // 6 -> 9
+  f.clock.Advance(50); // 15 pixels below row 6
+  const int shown = f.lb.AnimationRow() * 20 + f.lb.AnimationShift();
+  EXPECT_EQ(shown, 135);
+  f.clock.Advance(100); // the acceleration window is over
+  const int before = f.lb.AnimationRow() * 20 + f.lb.AnimationShift();
+  f.Wheel(120); // 9 -> 6
+  EXPECT_EQ(f.lb.TopIndex(), 6);
+  EXPECT_EQ(f.lb.AnimationRow() * 20 + f.lb.AnimationShift(), before);
+  f.clock.Advance(1000);
+  EXPECT_FALSE(f.lb.Animating());
+  EXPECT_EQ(TopRowShown(f.lb), 6);
+}
+
+TEST(ListControl, AJumpOrAPressEndsTheAnimationAtOnce) {
+  ListFixture f(40, 100);
+  GreyRows(f.lb);
+  f.Wheel(-120);
+  ASSERT_TRUE(f.lb.Animating());
+  f.lb.SetTopIndex(20);
+  EXPECT_FALSE(f.lb.Animating());
+  EXPECT_EQ(TopRowShown(f.lb), 20);
+  f.clock.Advance(300);
+  EXPECT_EQ(TopRowShown(f.lb), 20) << "no late frame of the old animation";
+  f.Wheel(-120);
+  ASSERT_TRUE(f.lb.Animating());
+  f.Click(24); // aimed at the rows where they are going
+  EXPECT_FALSE(f.lb.Animating());
+  EXPECT_EQ(f.lb.ItemIndex(), 24);
+}
+
+TEST(ListControl, WithTheRealTimersTheWheelReturnsBeforeTheAnimationEnds) {
+  TIListBox lb;
+  lb.SetAutoItemHeight(false);
+  lb.SetItemHeight(20);
+  lb.resize(200, 104);
+  lb.SetItems(Rows(50));
+  lb.show();
+  QWheelEvent e(QPointF(20, 20), lb.mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
+                Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&lb, &e);
+  EXPECT_TRUE(lb.Animating()) << "the frames come from the event loop, not from a wait";
+  EXPECT_EQ(lb.TopIndex(), 3);
+  QDeadlineTimer deadline(10000);
+  while (lb.Animating() && !deadline.hasExpired())
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_FALSE(lb.Animating());
 }
 
 TEST(ListControl, PaintsOnlyTheVisibleRowsOfAMillion) {

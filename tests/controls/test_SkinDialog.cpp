@@ -214,15 +214,30 @@ TEST_F(SkinDialogTest, PaintsTheFrameOfTheStoreAndTheLogoUnstretched) {
         << p.What << " at (" << p.X << ", " << p.Y << ")";
 }
 
-TEST_F(SkinDialogTest, PressOnTheFreeSurfaceAsksForASystemMove) {
+TEST_F(SkinDialogTest, TheFirstMotionAfterAPressOnTheFreeSurfaceAsksForASystemMove) {
   Skin.Apply(&Dialog);
   Dialog.show();
+  // The press alone asks for nothing: a window manager asked then would
+  // take the pointer's travel from the wrong origin.
   Press(&Dialog, QPoint(200, 130));
+  EXPECT_TRUE(MoveRequests.empty());
+  QTest::mouseMove(&Dialog, QPoint(201, 130));
+  EXPECT_TRUE(MoveRequests.empty()) << "one pixel is not a drag";
+  QTest::mouseMove(&Dialog, QPoint(203, 131));
   ASSERT_EQ(MoveRequests.size(), 1u);
   EXPECT_EQ(MoveRequests[0], &Dialog);
+  QTest::mouseMove(&Dialog, QPoint(230, 140));
+  EXPECT_EQ(MoveRequests.size(), 1u) << "asked once per drag";
+  QTest::mouseRelease(&Dialog, Qt::LeftButton, {}, QPoint(230, 140));
   // On the caption band too: the whole free surface is the caption.
-  QTest::mouseRelease(&Dialog, Qt::LeftButton, {}, QPoint(200, 130));
   Press(&Dialog, QPoint(300, 20));
+  QTest::mouseMove(&Dialog, QPoint(310, 25));
+  EXPECT_EQ(MoveRequests.size(), 2u);
+  QTest::mouseRelease(&Dialog, Qt::LeftButton, {}, QPoint(310, 25));
+  // A click without motion never moves.
+  Press(&Dialog, QPoint(200, 130));
+  QTest::mouseRelease(&Dialog, Qt::LeftButton, {}, QPoint(200, 130));
+  QTest::mouseMove(&Dialog, QPoint(260, 140));
   EXPECT_EQ(MoveRequests.size(), 2u);
 }
 
@@ -239,9 +254,12 @@ TEST_F(SkinDialogTest, PressOnAControlOrWithAnotherButtonDoesNotMove) {
   Press(CloseButton(), QPoint(5, 5));
   QTest::mousePress(&Dialog, Qt::RightButton, {}, QPoint(200, 130));
   EXPECT_TRUE(MoveRequests.empty());
-  // The same free-surface press does ask, so the silence above is real.
+  QTest::mouseMove(&Dialog, QPoint(220, 140));
+  EXPECT_TRUE(MoveRequests.empty());
+  // The same free-surface drag does ask, so the silence above is real.
   QTest::mouseRelease(&Dialog, Qt::RightButton, {}, QPoint(200, 130));
   Press(&Dialog, QPoint(200, 130));
+  QTest::mouseMove(&Dialog, QPoint(220, 140));
   EXPECT_EQ(MoveRequests.size(), 1u);
 }
 
@@ -264,6 +282,41 @@ TEST_F(SkinDialogTest, FollowsTheDragItselfWhereTheWindowSystemWillNot) {
   send(QEvent::MouseButtonRelease, {50, 30}, Qt::LeftButton, Qt::NoButton);
   send(QEvent::MouseMove, {90, 90}, Qt::NoButton, Qt::NoButton);
   EXPECT_EQ(Dialog.pos(), start + QPoint(50, 30)) << "no move after the release";
+}
+
+TEST(SkinDialogPlace, CentresOverTheOwnerAndStaysOnItsScreen) {
+  const QRect screen(0, 0, 1280, 800);
+  struct Row {
+    const char *Name;
+    QRect Owner;
+    QSize Dialog;
+    QPoint Expected;
+  } rows[] = {
+      {"middle", QRect(300, 200, 565, 423), QSize(390, 130), QPoint(388, 347)},
+      {"past the right and bottom", QRect(1000, 700, 565, 423), QSize(390, 130), QPoint(890, 670)},
+      {"past the left and top", QRect(-500, -300, 565, 423), QSize(390, 130), QPoint(0, 0)},
+      {"larger than the owner near the corner", QRect(40, 40, 200, 100), QSize(400, 300),
+       QPoint(0, 0)},
+  };
+  for (const Row &r : rows)
+    EXPECT_EQ(TSkinDialog::CentredOver(r.Owner, r.Dialog, screen), r.Expected) << r.Name;
+  EXPECT_EQ(TSkinDialog::CentredOver(QRect(1000, 700, 565, 423), QSize(390, 130), QRect()),
+            QPoint(1088, 847))
+      << "no screen, no clamping";
+}
+
+TEST_F(SkinDialogTest, OpensCentredOverItsOwnersWindow) {
+  QWidget owner;
+  owner.setWindowFlags(Qt::FramelessWindowHint);
+  owner.setGeometry(310, 220, 565, 423);
+  owner.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+  QDialog dialog(&owner);
+  dialog.resize(390, 130);
+  Skin.Apply(&dialog);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  EXPECT_EQ(dialog.frameGeometry().center(), owner.frameGeometry().center());
 }
 
 TEST_F(SkinDialogTest, DialogOutlivesTheHelper) {

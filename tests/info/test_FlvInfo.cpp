@@ -2,6 +2,7 @@
 
 #include "FlvInfo.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QShortcut>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -173,6 +175,42 @@ TEST_F(FlvInfoWindow, EscapeHidesAndNoOtherKeyDoesAnything) {
   QTest::keyClick(w, Qt::Key_Escape);
   EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(TfrmFlvInfo::InstanceOf(owner.get()), w) << "hidden, not destroyed";
+}
+
+// The main window behind it has window-wide shortcuts, a plain key among
+// them, and its own Escape; a tool window shares them unless it keeps its keys.
+TEST_F(FlvInfoWindow, TheOwnersShortcutsDoNotActThroughIt) {
+  int fullScreen = 0, ownersEscape = 0, doubled = 0;
+  auto *f = new QAction(owner.get());
+  f->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::Key_F)});
+  f->setShortcutContext(Qt::WindowShortcut);
+  QObject::connect(f, &QAction::triggered, [&] { ++fullScreen; });
+  owner->addAction(f);
+  auto *d = new QAction(owner.get());
+  d->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+  QObject::connect(d, &QAction::triggered, [&] { ++doubled; });
+  owner->addAction(d);
+  auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), owner.get());
+  escape->setContext(Qt::WindowShortcut);
+  QObject::connect(escape, &QShortcut::activated, [&] { ++ownersEscape; });
+  // The owner's keys work while it is in front, so the silence below is real.
+  QApplication::setActiveWindow(owner.get());
+  owner->setFocus();
+  QTest::keyClick(owner.get(), Qt::Key_F);
+  ASSERT_EQ(fullScreen, 1);
+
+  TfrmFlvInfo *w = show();
+  QApplication::setActiveWindow(w);
+  w->setFocus();
+  QTest::keyClick(w, Qt::Key_F);
+  QTest::keyClick(w, Qt::Key_Return, Qt::AltModifier);
+  QTest::keyClick(w, Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(fullScreen, 1);
+  EXPECT_EQ(doubled, 0);
+  EXPECT_TRUE(w->isVisible());
+  QTest::keyClick(w, Qt::Key_Escape);
+  EXPECT_FALSE(w->isVisible()) << "Escape hides it";
+  EXPECT_EQ(ownersEscape, 0) << "and only that";
 }
 
 TEST_F(FlvInfoWindow, LooksAsLaidOut) {

@@ -56,12 +56,22 @@ TEST_F(OpenUrlDialog, StandsAsDesignedInsideTheFrame) {
   const auto *close = d.findChild<ov::TSinImgBtn *>(ov::TSkinDialog::kCloseButtonName);
   ASSERT_NE(close, nullptr);
   EXPECT_EQ(close->geometry(), ov::TSkinDialog::CloseButtonRect(390));
-  // OK starts disabled, so the focus starts on Cancel; the tab order goes
+  // OK starts disabled and the focus starts in the box; the tab order goes
   // OK, Cancel, the box.
   EXPECT_FALSE(d.btnOK->isEnabled());
-  EXPECT_EQ(QApplication::focusWidget(), d.btnCancel);
+  EXPECT_EQ(QApplication::focusWidget(), d.cboURL);
   EXPECT_EQ(d.btnOK->nextInFocusChain(), d.btnCancel);
   EXPECT_EQ(d.btnCancel->nextInFocusChain(), d.cboURL);
+}
+
+TEST_F(OpenUrlDialog, AnAddressTypedAtOnceGoesInTheBoxAndEnterOpensIt) {
+  TfrmInputUrl &d = open();
+  QWidget *focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  QTest::keyClicks(focus, QStringLiteral("http://h/a.flv"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(d.URL(), QStringLiteral("http://h/a.flv"));
 }
 
 TEST_F(OpenUrlDialog, OkFollowsTheTrimmedTextAndEnterOnlyWhileEnabled) {

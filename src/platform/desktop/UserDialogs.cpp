@@ -15,6 +15,19 @@ namespace {
 QString g_folder;
 QString g_nextPath;
 
+// The patterns inside a filter's last parentheses, as the dialogs read them.
+QStringList FilterPatterns(const QString &entry) {
+  const qsizetype open = entry.lastIndexOf(QLatin1Char('('));
+  if (open < 0 || !entry.endsWith(QLatin1Char(')')))
+    return {};
+  return entry.mid(open + 1, entry.size() - open - 2).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+void UseFilters(QFileDialog &dialog, const QString &filter) {
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setNameFilters(DialogNameFilters(filter));
+}
+
 class QtDialogs final : public IUserDialogs {
 public:
   void ShowMessage(QWidget *parent, MessageIcon icon, const QString &caption,
@@ -30,7 +43,8 @@ public:
                           const QString &defaultSuffix) override {
     // The static helper has no default suffix; the dialog itself has. The
     // file mode makes path and file existing ones, and a single name.
-    QFileDialog dialog(parent, title, TakeDialogStartPath(), filter);
+    QFileDialog dialog(parent, title, TakeDialogStartPath());
+    UseFilters(dialog, filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(defaultSuffix);
@@ -42,7 +56,13 @@ public:
   }
   QStringList GetOpenFileNames(QWidget *parent, const QString &title,
                                const QString &filter) override {
-    QStringList files = QFileDialog::getOpenFileNames(parent, title, TakeDialogStartPath(), filter);
+    QFileDialog dialog(parent, title, TakeDialogStartPath());
+    UseFilters(dialog, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (dialog.exec() != QDialog::Accepted)
+      return {};
+    QStringList files = dialog.selectedFiles();
     for (QString &f : files)
       f = RecoverPathBytes(f);
     if (!files.isEmpty())
@@ -51,9 +71,22 @@ public:
   }
   QString GetSaveFileName(QWidget *parent, const QString &title, const QString &filter,
                           QString *selectedFilter) override {
-    const QString file =
-        QFileDialog::getSaveFileName(parent, title, TakeDialogStartPath(), filter, selectedFilter,
-                                     QFileDialog::DontConfirmOverwrite);
+    QFileDialog dialog(parent, title, TakeDialogStartPath());
+    UseFilters(dialog, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The caller asks about replacing, for the name it settles on.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (selectedFilter && !selectedFilter->isEmpty()) {
+      const QStringList given = filter.split(QStringLiteral(";;"));
+      const qsizetype at = given.indexOf(*selectedFilter);
+      if (at >= 0)
+        dialog.selectNameFilter(DialogNameFilters(filter).value(at));
+    }
+    if (dialog.exec() != QDialog::Accepted)
+      return {};
+    const QString file = dialog.selectedFiles().value(0);
+    if (selectedFilter)
+      *selectedFilter = FilterFromDialog(filter, dialog.selectedNameFilter());
     if (!file.isEmpty())
       NoteDialogChoice(file);
     return file;
@@ -67,6 +100,30 @@ public:
 IUserDialogs *g_override = nullptr;
 
 } // namespace
+
+QStringList DialogNameFilters(const QString &filter) {
+  QStringList out;
+  for (const QString &entry : filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts)) {
+    QStringList patterns = FilterPatterns(entry);
+    if (patterns.isEmpty()) {
+      out.append(entry);
+      continue;
+    }
+    for (QString &p : patterns)
+      if (p == QLatin1String("*.*"))
+        p = QStringLiteral("*");
+    // The name shown is the text before the last parentheses, which are the
+    // patterns: the given text whole, then what it matches.
+    out.append(entry + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+  }
+  return out;
+}
+
+QString FilterFromDialog(const QString &filter, const QString &shown) {
+  const QStringList given = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+  const qsizetype at = DialogNameFilters(filter).indexOf(shown);
+  return at >= 0 ? given.value(at) : shown;
+}
 
 void SetDialogFolder(const QString &folder) {
   g_folder = folder;

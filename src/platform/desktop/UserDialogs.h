@@ -52,6 +52,15 @@ QString TakeDialogStartPath();
 // A file chosen in a dialog: its folder is where the next one starts.
 void NoteDialogChoice(const QString &file);
 
+// The filters the real file dialogs are given for a filter text
+// ("FLV File(*.flv);;All File(*.*)"): each keeps its text as the name shown
+// and matches what that text means on a desktop where a name need not have a
+// dot: "*.*" matches every name. The dialogs show only the names.
+QStringList DialogNameFilters(const QString &filter);
+// The entry of `filter` that DialogNameFilters turned into `shown`, or
+// `shown` itself.
+QString FilterFromDialog(const QString &filter, const QString &shown);
+
 // The dialogs in use: the real Qt ones unless a test installed its own.
 IUserDialogs &Dialogs();
 // Installs replacement dialogs (not owned); nullptr goes back to the real ones.

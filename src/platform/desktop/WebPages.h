@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // The maker's web pages and how a failure to open one is told to the user.
@@ -12,11 +14,17 @@ QString WebHost();
 // "http://" + WebHost() + path.
 QString WebPageUrl(const QString &path);
 
-// Opens an address in the desktop's browser. The answer follows the codes the
-// program reports failures with: above 32 is success, 31 means nothing could
-// open it.
-int ShellOpen(const QString &url);
-// Replaceable so tests open nothing; nullptr goes back to the desktop's opener.
+// Opens an address in the desktop's browser, without waiting for it. `done`
+// gets the answer once, at once or when the desktop's opener has ended, in
+// the codes the program reports failures with: above 32 is success, 31 means
+// nothing could open it (no opener, or one that failed: no browser).
+using ShellOpenDone = std::function<void(int code)>;
+void ShellOpen(const QString &url, ShellOpenDone done);
+// ShellOpen, and a failure shown by ReportShellError over `parent` (or over
+// nothing, should `parent` be gone by then).
+void OpenWebPage(QWidget *parent, const QString &url);
+// Replaceable so tests open nothing (the answer is at once: opened or not);
+// nullptr goes back to the desktop's opener.
 using UrlOpener = bool (*)(const QString &url);
 void SetUrlOpener(UrlOpener opener);
 

@@ -4,6 +4,7 @@
 
 #include <AppPaths.h>
 
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -257,8 +258,9 @@ void TShockwaveFlash::applyItem(const flash::OptionItem &item) {
     startMovie();
   }
   m_autoHide.configure(m_options.playerAutoHide, m_options.hideDelayMs, ticks());
-  updateAutoHide();
   relayout();
+  refreshHold();
+  updateAutoHide();
   update();
 }
 
@@ -428,6 +430,10 @@ void TShockwaveFlash::setTickSource(std::function<int64_t()> ticks) {
   m_ticks = std::move(ticks);
   m_autoHide.configure(m_options.playerAutoHide, m_options.hideDelayMs, this->ticks());
   updateAutoHide();
+}
+
+void TShockwaveFlash::setPointerSource(std::function<QPoint()> pointer) {
+  m_pointer = std::move(pointer);
 }
 
 void TShockwaveFlash::updateAutoHide() {
@@ -654,6 +660,8 @@ QImage TShockwaveFlash::renderImage() const {
 void TShockwaveFlash::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
   relayout();
+  refreshHold();
+  updateAutoHide();
   m_shownBarKey.clear();
   update();
 }
@@ -672,6 +680,12 @@ void TShockwaveFlash::updateHover(const QPoint &pos) {
     m_hover = part;
     updateBar();
   }
+}
+
+void TShockwaveFlash::refreshHold() {
+  const QPoint at = mapFromGlobal(m_pointer ? m_pointer() : QCursor::pos());
+  const bool overBar = isBarVisible() && rect().contains(at) && barRect().contains(at);
+  m_autoHide.setHeld(overBar || m_pressed != BarPart::None, ticks());
 }
 
 intptr_t TShockwaveFlash::Perform(uint32_t msg, uintptr_t wParam, intptr_t lParam) {

@@ -91,6 +91,9 @@ public:
   void setAudioOutputEnabled(bool enabled);
   // Milliseconds on a monotonic scale, for hiding the bar in full screen.
   void setTickSource(std::function<int64_t()> ticks);
+  // Where the pointer is, in global coordinates (the desktop's cursor unless
+  // a test says otherwise).
+  void setPointerSource(std::function<QPoint()> pointer);
   // Re-reads the tick source and hides or shows the bar and the cursor; the
   // control's own timer calls it when the hide delay runs out.
   void updateAutoHide();
@@ -151,6 +154,10 @@ private:
   void relayout();
   void updateBar();
   void updateHover(const QPoint &pos);
+  // Holds the bar while the pointer rests on it, from where the pointer is
+  // now: the bar moves under a still pointer when the control is laid out
+  // anew (full screen), and no motion tells of it.
+  void refreshHold();
   void noteActivity();
   void popupOwnMenu(const QPoint &globalPos);
   void sendMouse(uint32_t msg, const QMouseEvent *event);
@@ -224,6 +231,7 @@ private:
   bool m_barHidden = false;
   QTimer m_hideTimer;
   std::function<int64_t()> m_ticks;
+  std::function<QPoint()> m_pointer;
 
   QPointer<QMenu> m_ownMenu;
 

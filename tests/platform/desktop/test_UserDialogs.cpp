@@ -1,6 +1,14 @@
 #include "RecordingMessages.h"
 #include "UserDialogs.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -53,6 +61,82 @@ TEST(DialogPlaces, TheNextDialogStartsWhereTheLastChoiceWas) {
   desktop::NoteDialogChoice(QString());
   EXPECT_EQ(desktop::DialogFolder(), QStringLiteral("/v/other")) << "a cancel changes nothing";
   desktop::SetDialogFolder(QString());
+}
+
+} // namespace
+
+namespace {
+
+// What the real open dialog shows and matches for the program's own filter
+// text, read off the dialog while it is open.
+struct OpenDialogSeen {
+  QStringList shown;
+  QStringList matching;
+};
+
+OpenDialogSeen OpenAndRead(const QString &folder, const QString &filter, int pick) {
+  OpenDialogSeen seen;
+  desktop::SetNextDialogPath(folder);
+  QTimer::singleShot(0, [&] {
+    auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    if (!dialog)
+      return;
+    if (auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))) {
+      for (int i = 0; i < types->count(); ++i)
+        seen.shown.append(types->itemText(i));
+    }
+    dialog->selectNameFilter(desktop::DialogNameFilters(filter).value(pick));
+    if (auto *model = dialog->findChild<QFileSystemModel *>())
+      seen.matching = model->nameFilters();
+    dialog->reject();
+  });
+  desktop::Dialogs().GetOpenFileName(nullptr, QStringLiteral("Open"), filter,
+                                     QStringLiteral("flv"));
+  return seen;
+}
+
+TEST(FileDialogFilters, AllFilesMatchNamesWithoutADotAndKeepTheirText) {
+  const QString filter = QStringLiteral("FLV File(*.flv);;All File(*.*)");
+  const QStringList filters = desktop::DialogNameFilters(filter);
+  ASSERT_EQ(filters.size(), 2);
+  // Every name in a folder, through the patterns each filter ends with.
+  const auto matches = [](const QString &entry, const QString &name) {
+    const QString patterns = entry.mid(entry.lastIndexOf(QLatin1Char('(')) + 1).chopped(1);
+    for (const QString &p : patterns.split(QLatin1Char(' ')))
+      if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(p))
+              .match(name)
+              .hasMatch())
+        return true;
+    return false;
+  };
+  const struct {
+    const char *name;
+    bool flv, all;
+  } rows[] = {{"clip.flv", true, true},
+              {"README", false, true},
+              {"a.b.c", false, true},
+              {".hidden", false, true},
+              {"clip.flv.part", false, true}};
+  for (const auto &r : rows) {
+    EXPECT_EQ(matches(filters[0], QString::fromLatin1(r.name)), r.flv) << r.name;
+    EXPECT_EQ(matches(filters[1], QString::fromLatin1(r.name)), r.all) << r.name;
+  }
+  EXPECT_EQ(desktop::FilterFromDialog(filter, filters[1]), QStringLiteral("All File(*.*)"));
+  EXPECT_EQ(desktop::FilterFromDialog(filter, filters[0]), QStringLiteral("FLV File(*.flv)"));
+  EXPECT_EQ(desktop::DialogNameFilters(QStringLiteral("Any")), QStringList{QStringLiteral("Any")})
+      << "a filter without patterns is left alone";
+}
+
+TEST(FileDialogFilters, TheRealOpenDialogShowsTheTextsAndMatchesEveryNameForAllFile) {
+  const QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString filter = QStringLiteral("FLV File(*.flv);;All File(*.*)");
+  const OpenDialogSeen all = OpenAndRead(dir.path(), filter, 1);
+  EXPECT_EQ(all.shown,
+            QStringList({QStringLiteral("FLV File(*.flv)"), QStringLiteral("All File(*.*)")}));
+  EXPECT_EQ(all.matching, QStringList{QStringLiteral("*")});
+  const OpenDialogSeen flv = OpenAndRead(dir.path(), filter, 0);
+  EXPECT_EQ(flv.matching, QStringList{QStringLiteral("*.flv")});
 }
 
 } // namespace

@@ -418,6 +418,53 @@ TEST_F(PlayerControl, BarStaysWhileThePointerRestsOnIt) {
   EXPECT_TRUE(flash.isBarVisible());
 }
 
+// The pointer rests; full screen lays the bar over the movie at the bottom of
+// a larger control. The first row's pointer was on the bar below the picture
+// and is now over the picture; the second's is where the new bar comes.
+TEST_F(PlayerControl, FullScreenBarHidesAfterItsDelayUnlessThePointerRestsOnIt) {
+  const struct {
+    const char *name;
+    bool onBarAfter;
+    bool hiddenAt8s;
+  } rows[] = {{"pointer now over the picture", false, true},
+              {"pointer still on the bar", true, false}};
+  for (const auto &r : rows) {
+    flash.resize(320, 240 + flash::kBarHeight);
+    load("h263_10s.flv", "pauseAtFirstFrame*true*b||");
+    ASSERT_TRUE(waitFrame()) << r.name;
+    const QPoint pointer = r.onBarAfter ? flash.mapToGlobal(QPoint(100, 470))
+                                        : flash.mapToGlobal(barPoint(flash.barLayout().time));
+    flash.setPointerSource([&pointer] { return pointer; });
+    QMouseEvent rest(QEvent::MouseMove, flash.mapFromGlobal(pointer), pointer, Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&flash, &rest);
+    // Full screen: a larger control, then the options of the full-screen look.
+    flash.resize(640, 480);
+    for (const char *item : {"hideDelay*8000*i", "playerAutoHide*true*b", "autoHideMouse*true*b",
+                             "playerOverMovie*true*b"})
+      setParam(item);
+    ASSERT_EQ(flash.barRect().bottom(), 479) << r.name;
+    ASSERT_EQ(flash.barRect().contains(flash.mapFromGlobal(pointer)), r.onBarAfter) << r.name;
+    // Nothing moves the pointer from here on; a layout that does not move the
+    // bar (a repaint, a size that stays) keeps the count going.
+    flash.resize(640, 480);
+    flash.repaint();
+    ticks += 7999;
+    flash.updateAutoHide();
+    EXPECT_TRUE(flash.isBarVisible()) << r.name;
+    ticks += 1;
+    flash.updateAutoHide();
+    EXPECT_EQ(!flash.isBarVisible(), r.hiddenAt8s) << r.name;
+    ticks += 30000;
+    flash.updateAutoHide();
+    EXPECT_EQ(!flash.isBarVisible(), r.hiddenAt8s) << r.name << ", long after";
+    flash.setPointerSource(nullptr);
+    for (const char *item :
+         {"playerAutoHide*false*b", "autoHideMouse*false*b", "playerOverMovie*false*b"})
+      setParam(item);
+  }
+}
+
 struct BadFileCase {
   const char *name;
   const char *fixture;
