@@ -1,5 +1,7 @@
 #include "Preferences.h"
 
+#include "AppLog.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,8 +10,6 @@
 #include <QSaveFile>
 
 #include <cmath>
-
-Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
 namespace app {
 

@@ -1,5 +1,6 @@
 #include "SingleInstance.h"
 
+#include "AppLog.h"
 #include "PathBytes.h"
 
 #include <QCryptographicHash>
@@ -8,8 +9,6 @@
 #include <QLoggingCategory>
 
 #include <optional>
-
-Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
 namespace app {
 
