@@ -15,11 +15,6 @@ void writeFile(const QString &path, const QByteArray &bytes) {
   f.write(bytes);
 }
 
-QByteArray readFile(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 QStringList captions(const QMenu *menu) {
   QStringList r;
   for (const QAction *a : menu->actions())
@@ -42,7 +37,7 @@ TEST_F(MainFormTest, StartsIdleWithItsFieldsSet) {
   // The idle picture is our own 300 x 100, centred on black.
   EXPECT_EQ(w.imgBackground->Image().size(), QSize(300, 100));
   EXPECT_TRUE(w.imgBackground->ImgCenter());
-  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_TRUE(dialogs.shown.empty());
 }
 
 struct ActionRow {
@@ -194,7 +189,7 @@ TEST_P(MainFormSettings, AppliedAtShow) {
   EXPECT_EQ(w.size(), QSize(565, 423));
   // Every normal exit writes the seven bytes, changed or not.
   form.reset();
-  QByteArray out = readFile(data("vevuredu.dat"));
+  QByteArray out = readAll(data("vevuredu.dat"));
   ASSERT_EQ(out.size(), 7);
   EXPECT_EQ(uint8_t(out[0]) | uint8_t(out[1]) << 8, c.width);
   EXPECT_EQ(out.mid(4), bytes({c.playList, c.autoReplay, c.onTop}));
@@ -240,9 +235,9 @@ TEST_F(MainFormTest, SettingsWriteErrorIsShownAndEndsShutdown) {
   w.ListControlExecute(nullptr); // the playlist would be rewritten at exit
   QFile::remove(data("PlayList.xml"));
   form.reset();
-  ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0].caption, desktop::ApplicationTitle());
-  EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("vevuredu.dat")));
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].caption, desktop::ApplicationTitle());
+  EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("vevuredu.dat")));
   EXPECT_FALSE(QFile::exists(data("PlayList.xml"))) << "the rest of shutdown must be skipped";
 }
 
@@ -368,10 +363,10 @@ TEST_F(MainFormTest, ABrokenHistoryIsShownAndTheLaterStepsStillRun) {
             "<?xml version=\"1.0\"?><ProfileSettings MaxID=\"0\"><Profile ID=\"0\" "
             "filename=\"/v/a.flv\" title=\"a.flv\"/></ProfileSettings>");
   TfrmMain &w = make();
-  ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0].icon, desktop::MessageIcon::Error);
-  EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("History.xml")))
-      << dialogs.messages[0].text.toStdString();
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].icon, desktop::MessageIcon::Error);
+  EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("History.xml")))
+      << dialogs.shown[0].text.toStdString();
   // The playlist, a later step, was read all the same.
   EXPECT_EQ(w.Lv->Items().Count(), 1);
   w.show();
@@ -382,20 +377,20 @@ TEST_F(MainFormTest, ABrokenHistoryIsShownAndTheLaterStepsStillRun) {
   EXPECT_TRUE(w.OpenMedia(a, true));
   w.RecordListEntry(data("History.xml"), a);
   form.reset();
-  EXPECT_EQ(readFile(data("History.xml")), history);
+  EXPECT_EQ(readAll(data("History.xml")), history);
 }
 
 TEST_F(MainFormTest, ABrokenPlayListIsNeverWrittenBack) {
   const QByteArray playList = "<ProfileSettings><Profile ID=\"0\" filename=";
   writeFile(data("PlayList.xml"), playList);
   TfrmMain &w = make();
-  ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("PlayList.xml")));
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("PlayList.xml")));
   EXPECT_EQ(w.Lv->Items().Count(), 0);
   // Clear and the shutdown's rewrite would store the empty list over the user's file.
   w.PlayListPopItem(app::kListClear)->trigger();
   form.reset();
-  EXPECT_EQ(readFile(data("PlayList.xml")), playList);
+  EXPECT_EQ(readAll(data("PlayList.xml")), playList);
 }
 
 // ---- History in the File menu ------------------------------------------------

@@ -2,9 +2,11 @@
 // snapshot of a playing file written and read back.
 
 #include "PathBytes.h"
+#include "ScriptedDialogs.h"
 #include "ShockwaveFlash.h"
 #include "Snapshot.h"
 #include "TestPaths.h"
+#include "UiConstants.h"
 #include "UserDialogs.h"
 
 #include <QDir>
@@ -154,36 +156,6 @@ TEST(SnapshotArea, LocalFilesUseTheRecordAndStreamsAskTheReader) {
   ::unlink(desktop::PathToBytes(odd).constData()); // QTemporaryDir cannot name it
 }
 
-// Answers the save dialog as a user would, and records what it was asked.
-class FakeDialogs final : public desktop::IUserDialogs {
-public:
-  void ShowMessage(QWidget *, desktop::MessageIcon icon, const QString &,
-                   const QString &text) override {
-    messages << text;
-    icons << icon;
-  }
-  QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override {
-    return {};
-  }
-  QStringList GetOpenFileNames(QWidget *, const QString &, const QString &) override { return {}; }
-  QString GetSaveFileName(QWidget *, const QString &title, const QString &filter,
-                          QString *selectedFilter) override {
-    ++saveDialogs;
-    askedTitle = title;
-    askedFilter = filter;
-    offeredFilter = selectedFilter ? *selectedFilter : QString();
-    if (selectedFilter && !chooseFilter.isEmpty())
-      *selectedFilter = chooseFilter;
-    return answer;
-  }
-
-  QString answer, chooseFilter;
-  int saveDialogs = 0;
-  QString askedTitle, askedFilter, offeredFilter;
-  QStringList messages;
-  QList<desktop::MessageIcon> icons;
-};
-
 int colourCount(const QImage &img) {
   std::set<QRgb> colours;
   for (int y = 0; y < img.height(); y += 2)
@@ -227,7 +199,7 @@ protected:
     flash.setEngineClock(clock);
     flash.setAudioOutputEnabled(false);
     // 480 x 300 above the bar: a 4:3 picture fills 400 x 300 in the middle.
-    flash.resize(480, 300 + info::kControlBarHeight);
+    flash.resize(480, 300 + ui::kControlBarHeight);
     flash.show();
     const QString target = QString::fromStdString(fixture("h263_mp3.flv"));
     ASSERT_TRUE(item.LoadFromFile(fixture("h263_mp3.flv")));
@@ -251,7 +223,7 @@ protected:
   }
 
   QTemporaryDir dir;
-  FakeDialogs dialogs;
+  ovtest::ScriptedDialogs dialogs;
   std::shared_ptr<media::TestClock> clock = std::make_shared<media::TestClock>(1000.0);
   TShockwaveFlash flash;
   TFLVItem item;
@@ -263,11 +235,11 @@ TEST_F(SnapshotOfAPlayer, SavesThePictureWithoutTheBarAsBmpAndJpeg) {
   const QImage picture = flash.renderImage().copy(40, 0, 400, 300);
   ASSERT_GT(colourCount(picture), 30) << "the test pattern, not a plain colour";
 
-  dialogs.answer = dir.filePath("shot");
-  ASSERT_TRUE(run()) << dialogs.messages.join('\n').toStdString();
-  EXPECT_EQ(dialogs.askedFilter, "*.bmp;;*.jpeg");
-  EXPECT_EQ(dialogs.offeredFilter, "*.bmp") << "the first filter comes first";
-  EXPECT_TRUE(dialogs.askedTitle.isEmpty());
+  dialogs.saveNames = {dir.filePath("shot")};
+  ASSERT_TRUE(run()) << dialogs.texts().join('\n').toStdString();
+  EXPECT_EQ(dialogs.asked.back().filter, "*.bmp;;*.jpeg");
+  EXPECT_EQ(dialogs.asked.back().extra, "*.bmp") << "the first filter comes first";
+  EXPECT_TRUE(dialogs.asked.back().title.isEmpty());
   {
     QImageReader reader(dir.filePath("shot.bmp"));
     EXPECT_EQ(reader.format(), "bmp");
@@ -283,9 +255,9 @@ TEST_F(SnapshotOfAPlayer, SavesThePictureWithoutTheBarAsBmpAndJpeg) {
   EXPECT_EQ(state.FilterIndex, 1);
 
   // The user picks the JPEG filter; it is remembered and offered next time.
-  dialogs.answer = dir.filePath("shot");
-  dialogs.chooseFilter = "*.jpeg";
-  ASSERT_TRUE(run()) << dialogs.messages.join('\n').toStdString();
+  dialogs.saveNames = {dir.filePath("shot")};
+  dialogs.saveFilter = "*.jpeg";
+  ASSERT_TRUE(run()) << dialogs.texts().join('\n').toStdString();
   EXPECT_EQ(state.FilterIndex, 2);
   EXPECT_EQ(state.LastFileName, dir.filePath("shot.jpeg"));
   {
@@ -297,13 +269,13 @@ TEST_F(SnapshotOfAPlayer, SavesThePictureWithoutTheBarAsBmpAndJpeg) {
     EXPECT_LT(MeanDifference(saved, picture), 6.0) << "the same picture, lossily";
     EXPECT_GT(colourCount(saved), 30);
   }
-  dialogs.chooseFilter.clear();
-  dialogs.answer = dir.filePath("again");
+  dialogs.saveFilter.clear();
+  dialogs.saveNames = {dir.filePath("again")};
   ASSERT_TRUE(run());
-  EXPECT_EQ(dialogs.offeredFilter, "*.jpeg");
+  EXPECT_EQ(dialogs.asked.back().extra, "*.jpeg");
   EXPECT_TRUE(QFile::exists(dir.filePath("again.jpeg")));
   EXPECT_EQ(Entries(dir.path()), (QStringList{"again.jpeg", "shot.bmp", "shot.jpeg"}));
-  EXPECT_TRUE(dialogs.messages.isEmpty());
+  EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_F(SnapshotOfAPlayer, AnExistingFileIsReplacedAndKeepsItsPermissions) {
@@ -314,7 +286,7 @@ TEST_F(SnapshotOfAPlayer, AnExistingFileIsReplacedAndKeepsItsPermissions) {
     f.write("old");
   }
   ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
-  dialogs.answer = target;
+  dialogs.saveNames = {target};
   ASSERT_TRUE(run());
   EXPECT_EQ(QImageReader(target).read().size(), QSize(400, 300));
   struct stat st {};
@@ -324,12 +296,12 @@ TEST_F(SnapshotOfAPlayer, AnExistingFileIsReplacedAndKeepsItsPermissions) {
 }
 
 TEST_F(SnapshotOfAPlayer, CancelWritesNothing) {
-  dialogs.answer.clear();
+  dialogs.saveNames.clear();
   state.LastFileName = "earlier.bmp";
   ASSERT_TRUE(run());
-  EXPECT_EQ(dialogs.saveDialogs, 1);
+  EXPECT_EQ(dialogs.asked.size(), 1u);
   EXPECT_TRUE(Entries(dir.path()).isEmpty());
-  EXPECT_TRUE(dialogs.messages.isEmpty());
+  EXPECT_TRUE(dialogs.shown.empty());
   EXPECT_EQ(state.LastFileName, "earlier.bmp");
   EXPECT_EQ(state.FilterIndex, 1);
 }
@@ -359,12 +331,12 @@ TEST_F(SnapshotOfAPlayer, AFailedSaveSaysWhyAndLeavesNoFile) {
   };
   const QStringList before = Entries(dir.path());
   for (const auto &c : cases) {
-    dialogs.messages.clear();
-    dialogs.answer = c.typed;
+    dialogs.shown.clear();
+    dialogs.saveNames = {c.typed};
     EXPECT_FALSE(run()) << c.typed.toStdString();
-    ASSERT_EQ(dialogs.messages.size(), 1) << c.typed.toStdString();
-    EXPECT_EQ(dialogs.icons[0], desktop::MessageIcon::Error);
-    const QString text = dialogs.messages[0];
+    ASSERT_EQ(dialogs.shown.size(), 1u) << c.typed.toStdString();
+    EXPECT_EQ(dialogs.shown[0].icon, desktop::MessageIcon::Error);
+    const QString text = dialogs.shown[0].text;
     EXPECT_TRUE(text.contains("\"" + c.shown + "\"")) << text.toStdString();
     EXPECT_TRUE(text.contains(c.cause)) << text.toStdString();
     EXPECT_EQ(Entries(dir.path()), before) << c.typed.toStdString();
@@ -376,8 +348,8 @@ TEST_F(SnapshotOfAPlayer, AFailedSaveSaysWhyAndLeavesNoFile) {
 
 TEST_F(SnapshotOfAPlayer, NamesThatAreNotValidTextAreWrittenByteForByte) {
   const QByteArray bytes = QFile::encodeName(dir.path()) + "/\xe9t\xe9";
-  dialogs.answer = desktop::PathFromBytes(bytes);
-  ASSERT_TRUE(run()) << dialogs.messages.join('\n').toStdString();
+  dialogs.saveNames = {desktop::PathFromBytes(bytes)};
+  ASSERT_TRUE(run()) << dialogs.texts().join('\n').toStdString();
   struct stat st {};
   EXPECT_EQ(::stat((bytes + ".bmp").constData(), &st), 0);
   EXPECT_GT(st.st_size, 400 * 300 * 3);
@@ -386,11 +358,11 @@ TEST_F(SnapshotOfAPlayer, NamesThatAreNotValidTextAreWrittenByteForByte) {
 }
 
 TEST_F(SnapshotOfAPlayer, APlayerWithNoRoomAboveTheBarHasNothingToSave) {
-  flash.resize(480, info::kControlBarHeight);
-  dialogs.answer = dir.filePath("shot");
+  flash.resize(480, ui::kControlBarHeight);
+  dialogs.saveNames = {dir.filePath("shot")};
   EXPECT_FALSE(run());
-  EXPECT_EQ(dialogs.saveDialogs, 0) << "no name is asked for a picture that cannot be saved";
-  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_TRUE(dialogs.asked.empty()) << "no name is asked for a picture that cannot be saved";
+  ASSERT_EQ(dialogs.shown.size(), 1u);
   EXPECT_TRUE(Entries(dir.path()).isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "FileAssociation.h"
 
 #include "DesktopAssociation.h"
+#include "ScriptedDialogs.h"
 #include "UserDialogs.h"
 
 #include <QAction>
@@ -41,20 +42,6 @@ void WriteRecorder(const QString &path) {
                                   QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
                                   QFile::ExeOther);
 }
-
-struct Recorder final : desktop::IUserDialogs {
-  QStringList texts;
-  void ShowMessage(QWidget *, desktop::MessageIcon, const QString &, const QString &text) override {
-    texts << text;
-  }
-  QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override {
-    return {};
-  }
-  QStringList GetOpenFileNames(QWidget *, const QString &, const QString &) override { return {}; }
-  QString GetSaveFileName(QWidget *, const QString &, const QString &, QString *) override {
-    return {};
-  }
-};
 
 // Every test gets a home of its own: nothing touches the real user's files.
 class Association : public ::testing::Test {
@@ -236,10 +223,10 @@ TEST_F(Association, AReadOnlyDirectoryGivesTheErrorAndNoFlippedMark) {
       {"config", ConfigHome(), MimeApps(), false},
       {"applications", DataHome() + QStringLiteral("/applications"), EntryPath(), false},
   };
-  Recorder rec;
+  ovtest::ScriptedDialogs rec;
   desktop::SetDialogs(&rec);
   for (const Row &r : rows) {
-    rec.texts.clear();
+    rec.shown.clear();
     QFile::remove(MimeApps());
     // Writable for anyone but the one directory under test.
     for (const Row &other : rows)
@@ -257,8 +244,9 @@ TEST_F(Association, AReadOnlyDirectoryGivesTheErrorAndNoFlippedMark) {
     }
     ::chmod(dir.constData(), 0755);
     EXPECT_FALSE(act.isChecked()) << r.name;
-    ASSERT_EQ(rec.texts.size(), 1) << r.name;
-    EXPECT_TRUE(rec.texts[0].contains(r.failing)) << r.name << ": " << rec.texts[0].toStdString();
+    ASSERT_EQ(rec.shown.size(), 1u) << r.name;
+    EXPECT_TRUE(rec.shown[0].text.contains(r.failing))
+        << r.name << ": " << rec.shown[0].text.toStdString();
     EXPECT_EQ(QFile::exists(EntryPath()), r.entryExists) << r.name;
     EXPECT_FALSE(shell::IsAssociated(m_exe)) << r.name;
   }
@@ -266,7 +254,7 @@ TEST_F(Association, AReadOnlyDirectoryGivesTheErrorAndNoFlippedMark) {
   // Removing with a read-only configuration leaves the entry: the steps after
   // the failed write are not done.
   shell::SetAssociation(true, m_exe);
-  rec.texts.clear();
+  rec.shown.clear();
   QAction act;
   act.setCheckable(true);
   act.setChecked(true);
@@ -280,8 +268,8 @@ TEST_F(Association, AReadOnlyDirectoryGivesTheErrorAndNoFlippedMark) {
   }
   ::chmod(QFile::encodeName(ConfigHome()).constData(), 0755);
   EXPECT_TRUE(act.isChecked());
-  ASSERT_EQ(rec.texts.size(), 1);
-  EXPECT_TRUE(rec.texts[0].contains(MimeApps())) << rec.texts[0].toStdString();
+  ASSERT_EQ(rec.shown.size(), 1u);
+  EXPECT_TRUE(rec.shown[0].text.contains(MimeApps())) << rec.shown[0].text.toStdString();
   EXPECT_TRUE(shell::IsAssociated(m_exe));
 }
 
