@@ -13,5 +13,11 @@ endif()
 # Whole stacks in the reports; the programs stay optimised so the suite keeps
 # its time limits.
 add_compile_options(${ov_sanitize_flags} -fno-omit-frame-pointer)
+# The checks the sanitizers add give GCC's flow-based warnings paths that
+# cannot happen (a vector cut by 8 bytes "may" shrink below zero); they stay
+# warnings here, and errors in the normal build, which has the same code.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-error=stringop-overflow)
+endif()
 add_link_options(${ov_sanitize_flags})
 message(STATUS "Sanitizers: ${OV_SANITIZE}")
