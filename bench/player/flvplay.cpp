@@ -11,6 +11,7 @@
 // program with status 1 (and the reason on stderr), so scripts need no timeout.
 
 #include "ShockwaveFlash.h"
+#include "UiConstants.h"
 
 #include <AppPaths.h>
 #include <FfmpegLibs.h>
@@ -117,9 +118,10 @@ int main(int argc, char *argv[]) {
 
   flash->setFlashVars(
       QStringLiteral("playerOpts=targetClip*%1*s||pauseAtFirstFrame*false*b||fscEvent*true*b||"
-                     "autoLoad*true*b||panelColor*204,222,242*c||keepAspect*true*b||"
+                     "autoLoad*true*b||panelColor*%2,%3,%4*c||keepAspect*true*b||"
                      "bufferTime*10.00*f||autoRewind*false*b||minWidth*240*i||")
-          .arg(escapeTarget(target)));
+          .arg(escapeTarget(target), QString::number(ui::kPanelFace.red),
+               QString::number(ui::kPanelFace.green), QString::number(ui::kPanelFace.blue)));
   try {
     flash->setMovie(
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ControlBar.swf")));

@@ -1,6 +1,7 @@
 #include "MainForm.h"
 
 #include "About.h"
+#include "AppLog.h"
 #include "AppPaths.h"
 #include "AtomicFile.h"
 #include "FLVLib.h"
@@ -44,8 +45,6 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
-
-Q_LOGGING_CATEGORY(lcApp, "ov.app")
 
 namespace {
 

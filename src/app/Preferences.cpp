@@ -2,14 +2,15 @@
 
 #include "AtomicFile.h"
 
+#include "AppLog.h"
+
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
 
 #include <cmath>
-
-Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
 namespace app {
 

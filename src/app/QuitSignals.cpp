@@ -1,5 +1,7 @@
 #include "QuitSignals.h"
 
+#include "AppLog.h"
+
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
@@ -7,8 +9,6 @@
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
-
-Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
 namespace app {
 

@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 
 #include "AppPaths.h"
+#include "AppLog.h"
 #include "PathBytes.h"
 
 #include <QCryptographicHash>
@@ -24,8 +25,6 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
 namespace app {
 

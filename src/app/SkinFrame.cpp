@@ -22,7 +22,7 @@ namespace app {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcFrame, "ov.app")
+Q_LOGGING_CATEGORY(lcFrame, "ov.frame")
 
 class TWindowManagerMoves : public ISystemMoves {
 public:

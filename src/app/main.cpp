@@ -1,3 +1,4 @@
+#include "AppLog.h"
 #include "AppPaths.h"
 #include "CommandLine.h"
 #include "FfmpegLibs.h"
@@ -10,8 +11,6 @@
 
 #include <QApplication>
 #include <QLoggingCategory>
-
-Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
 #include <cstdio>
 #include <cstring>

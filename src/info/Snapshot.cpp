@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "PathBytes.h"
 #include "ShockwaveFlash.h"
+#include "UiConstants.h"
 #include "UserDialogs.h"
 
 #include <QBuffer>
@@ -88,7 +89,7 @@ void FitToAspect(TCaptureArea &area, int32_t srcWidth, int32_t srcHeight) {
 
 TCaptureArea SnapshotArea(const TFLVItem &item, const QString &currentMedia, int playerWidth,
                           int playerHeight) {
-  TCaptureArea area{0, 0, playerWidth, playerHeight - kControlBarHeight};
+  TCaptureArea area{0, 0, playerWidth, playerHeight - ui::kControlBarHeight};
   if (!item.IsUrl) {
     FitToAspect(area, item.Info.Width, item.Info.Height);
   } else {

@@ -20,9 +20,6 @@ class IUserDialogs;
 
 namespace info {
 
-// Rows of the player that its control bar covers; never captured.
-inline constexpr int kControlBarHeight = 37;
-
 // The save dialog's filter in the dialogs' form: two entries, each shown as
 // its own pattern.
 inline constexpr char kSnapshotFilter[] = "*.bmp;;*.jpeg";

@@ -4,6 +4,7 @@
 // transport and which options items a load sends, in their order.
 
 #include "AppPaths.h"
+#include "UiConstants.h"
 #include "uPlayParam.h"
 
 #include <QString>
@@ -23,5 +24,5 @@ void BuildLoadOptions(TPlayParam &Param, const QString &Target, const TFLVItem &
 inline constexpr char kOpenFileTitle[] = "Open FLV File";
 inline constexpr char kOpenFileFilter[] = "FLV File(*.flv);;All File(*.*)";
 
-// The panel colour the player is loaded with (0x00F2DECC: 204, 222, 242).
-inline constexpr syscolor::TColor kPanelColor = 15916748;
+// The panel colour the player is loaded with.
+inline constexpr syscolor::TColor kPanelColor = ui::kPanelFaceColor;

@@ -1,5 +1,6 @@
 #include "About.h"
 
+#include "UiConstants.h"
 #include "Version.h"
 #include "WebPages.h"
 
@@ -119,7 +120,7 @@ TfrmAbout::TfrmAbout(QWidget *centreOver) : QDialog(nullptr), FCentreOver(centre
 }
 
 QColor TfrmAbout::FaceColor() {
-  return QColor(204, 222, 242);
+  return QColor(ui::kPanelFace.red, ui::kPanelFace.green, ui::kPanelFace.blue);
 }
 
 QColor TfrmAbout::BorderColor() {

@@ -8,6 +8,7 @@
 #include "OpenFlow.h"
 #include "PlayListController.h"
 #include "PlayListPanel.h"
+#include "ScriptedDialogs.h"
 #include "ShockwaveEx.h"
 #include "SinImagePaint.h"
 #include "SinImgBtn.h"
@@ -16,6 +17,7 @@
 #include "TestPaths.h"
 #include "UserDialogs.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -23,40 +25,14 @@
 #include <deque>
 #include <memory>
 
-class ScriptedDialogs : public desktop::IUserDialogs {
-public:
-  void ShowMessage(QWidget *, desktop::MessageIcon icon, const QString &caption,
-                   const QString &text) override {
-    messages.push_back({icon, caption, text});
-  }
-  QString GetOpenFileName(QWidget *, const QString &title, const QString &filter,
-                          const QString &defaultSuffix) override {
-    titles.append(title + u'|' + filter + u'|' + defaultSuffix);
-    if (openNames.empty())
-      return {};
-    const QString r = openNames.front().value(0);
-    openNames.pop_front();
-    return r;
-  }
-  QStringList GetOpenFileNames(QWidget *, const QString &title, const QString &filter) override {
-    titles.append(title + u'|' + filter);
-    if (openNames.empty())
-      return {};
-    QStringList r = openNames.front();
-    openNames.pop_front();
-    return r;
-  }
-  QString GetSaveFileName(QWidget *, const QString &, const QString &, QString *) override {
-    return {};
-  }
-  struct Message {
-    desktop::MessageIcon icon;
-    QString caption, text;
-  };
-  std::vector<Message> messages;
-  std::deque<QStringList> openNames; // one answer per dialog, empty list = cancel
-  QStringList titles;
-};
+using ovtest::ScriptedDialogs;
+
+// A file's bytes, or "<missing>" when it cannot be read, so a comparison
+// with the file's old bytes also fails when it is gone.
+inline QByteArray readAll(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
 
 class MainFormTest : public ::testing::Test {
 protected:

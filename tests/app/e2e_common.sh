@@ -82,17 +82,38 @@ e2e_fail() {
   exit 1
 }
 
+# e2e_picture_change: how many pixels of the picture area (left of the
+# playlist, above the control bar) differ between two screenshots 0.2 s apart.
+e2e_picture_change() {
+  local crop="$((WIDTH - 136))x$((HEIGHT - 60))+0+0" diff
+  import -window "$wid" -crop "$crop" +repage "$work/a.png" 2>/dev/null || true
+  sleep 0.2
+  import -window "$wid" -crop "$crop" +repage "$work/b.png" 2>/dev/null || true
+  diff=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true)
+  diff=${diff%%.*}
+  [ "$diff" -ge 0 ] 2>/dev/null && echo "$diff" || echo -1
+}
+
 # e2e_picture_moves: true once two screenshots of the picture area, apart in
 # time, differ in many pixels (the idle picture or a still frame never does).
 e2e_picture_moves() {
-  local crop="$((WIDTH - 136))x$((HEIGHT - 60))+0+0" diff=""
   for _ in $(seq 50); do
-    import -window "$wid" -crop "$crop" +repage "$work/a.png" 2>/dev/null || true
-    sleep 0.2
-    import -window "$wid" -crop "$crop" +repage "$work/b.png" 2>/dev/null || true
-    diff=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true)
-    if [ "${diff%%.*}" -gt 500 ] 2>/dev/null; then
-      return 0
+    [ "$(e2e_picture_change)" -gt 500 ] && return 0
+  done
+  return 1
+}
+
+# e2e_picture_still: true once the picture area has stayed the same over
+# three pairs of screenshots in a row (what fades, such as the on-screen
+# text, has gone by then); false when it still changes after some 10 s.
+e2e_picture_still() {
+  local same=0
+  for _ in $(seq 50); do
+    if [ "$(e2e_picture_change)" -eq 0 ]; then
+      same=$((same + 1))
+      [ "$same" -ge 3 ] && return 0
+    else
+      same=0
     fi
   done
   return 1

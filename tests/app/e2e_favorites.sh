@@ -20,7 +20,8 @@ cp "$fixture" "$work/clip.flv"
 e2e_start_wm
 
 # Waits for a visible window of the program other than the main one whose
-# name matches $1, and leaves it in $dlg.
+# name matches $1 to be the active one, so keys typed next reach it, and
+# leaves it in $dlg.
 wait_dialog() {
   dlg=""
   for _ in $(seq 100); do
@@ -28,12 +29,14 @@ wait_dialog() {
       [ "$w" = "$wid" ] && continue
       if xdotool getwindowname "$w" 2>/dev/null | grep -q "$1"; then
         dlg=$w
-        return 0
+        break
       fi
     done
+    [ -n "$dlg" ] && [ "$(xdotool getactivewindow 2>/dev/null)" = "$dlg" ] && return 0
     sleep 0.1
   done
-  e2e_fail "no dialog named '$1' appeared"
+  [ -n "$dlg" ] || e2e_fail "no dialog named '$1' appeared"
+  e2e_fail "the dialog named '$1' never became the active window"
 }
 # Waits until no window of the program but the main one is shown.
 wait_closed() {
@@ -72,7 +75,6 @@ xdotool windowactivate --sync "$wid"
 # 1. Open File through the real dialog, the path typed without ".flv".
 xdotool key ctrl+o
 wait_dialog 'Open FLV File'
-sleep 0.5
 xdotool type --delay 20 "$work/clip"
 xdotool key Return
 wait_closed
@@ -108,7 +110,6 @@ echo "Ctrl+W kept it as \"My clip\""
 # 4. Organize Favorites, shown with its row selected, and cancelled.
 xdotool key ctrl+n
 wait_dialog 'Organize  Favorites'
-sleep 0.3
 xdotool key ctrl+a
 shot e2e_organize_favorites
 xdotool key Escape

@@ -114,17 +114,21 @@ for _ in $(seq 50); do
   [ -n "$menu" ] && break
   sleep 0.1
 done
-sleep 0.3
-import -window root "$work/menu.png"
-[ -n "$shots" ] && cp "$work/menu.png" "$shots/e2e_frame_menu.png"
 [ -n "$menu" ] || {
   xwininfo -root -children | sed -n 1,40p
   e2e_fail "Alt+F: no menu at $((X + 15)),$((Y + 61))"
 }
-# The menu shows there: the pixels under the button changed.
-changed=$(compare -metric AE -extract "80x40+$((X + 16))+$((Y + 63))" \
-  "$work/before.png" "$work/menu.png" null: 2>&1 || true)
-[ "${changed%%.*}" -gt 400 ] 2>/dev/null || e2e_fail "Alt+F: nothing drawn under the button ($changed)"
+# The menu shows there: the pixels under the button change once it is drawn.
+drawn=""
+for _ in $(seq 50); do
+  import -window root "$work/menu.png"
+  changed=$(compare -metric AE -extract "80x40+$((X + 16))+$((Y + 63))" \
+    "$work/before.png" "$work/menu.png" null: 2>&1 || true)
+  [ "${changed%%.*}" -gt 400 ] 2>/dev/null && drawn=yes && break
+  sleep 0.1
+done
+[ -n "$shots" ] && cp "$work/menu.png" "$shots/e2e_frame_menu.png"
+[ -n "$drawn" ] || e2e_fail "Alt+F: nothing drawn under the button ($changed)"
 echo "Alt+F dropped the File menu at $((X + 15)),$((Y + 61))"
 xdotool key Escape
 sleep 0.3

@@ -61,10 +61,7 @@ echo "$meta" | grep -A1 '"xesam:url"' | grep -q 'string "file:///' \
 playerctl --player=orlanview play-pause
 wait_status Paused
 [ "$(playerctl --player=orlanview status)" = Paused ] || e2e_fail "playerctl does not see it paused"
-sleep 1.5
-if e2e_picture_moves; then
-  e2e_fail "the picture still moves after PlayPause"
-fi
+e2e_picture_still || e2e_fail "the picture still moves after PlayPause"
 
 # A scheme other than file:// and http:// is refused with an error, and
 # nothing else is opened.

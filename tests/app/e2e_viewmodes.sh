@@ -70,16 +70,24 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [ -n "$full" ] || e2e_fail "Alt+Enter: the window is at $(geometry), not over the screen"
-sleep 1
-shot fullscreen
 # The control bar lies over the bottom of the picture for its first seconds;
 # above it, every edge of the screen is picture: no caption band, no menu
-# bar, no frame and no playlist panel.
+# bar, no frame and no playlist panel. The window has its full size before
+# the picture is drawn at it: the screen is looked at until it shows that.
 above=$((SH - 40))
-for region in "${SW}x70+0+0" "160x${above}+$((SW - 160))+0" "10x${above}+0+0" "${SW}x${above}+0+0"; do
-  g=$(green fullscreen "$region")
-  [ "$g" -ge 990 ] || e2e_fail "full screen: only $g/1000 of $region is the picture"
+covered() {
+  shot fullscreen
+  for region in "${SW}x70+0+0" "160x${above}+$((SW - 160))+0" "10x${above}+0+0" "${SW}x${above}+0+0"; do
+    g=$(green fullscreen "$region")
+    [ "$g" -ge 990 ] || return 1
+  done
+}
+picture=""
+for _ in $(seq 50); do
+  covered && picture=yes && break
+  sleep 0.1
 done
+[ -n "$picture" ] || e2e_fail "full screen: only $g/1000 of $region is the picture"
 
 xdotool key Escape
 back=""
@@ -88,7 +96,8 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [ -n "$back" ] || e2e_fail "Escape: the window is at $(geometry), was $before"
-sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+e2e_picture_moves || e2e_fail "after Escape the picture does not play in the window"
 shot restored
 
 # A double click of the picture enters full screen as well, and F leaves it.
@@ -110,7 +119,6 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [ -n "$back" ] || e2e_fail "F: the window is at $(geometry), was $before"
-sleep 0.5
 
 # The panel's left edge: the first column of the size bar's light border on
 # a row of the video area below the menu bar.
@@ -131,7 +139,15 @@ edge_at() {
   done
   echo "$e"
 }
-e0=$(edge)
+# Back from full screen the window is painted at its size again: the edge
+# is where two looks in a row find it.
+e0=""
+for _ in $(seq 50); do
+  e=$(edge)
+  [ -n "$e" ] && [ "$e" = "$e0" ] && break
+  e0=$e
+  sleep 0.1
+done
 [ -n "$e0" ] || e2e_fail "no size bar found on row $row"
 drag() { # drag DX: press on the bar, move in steps, release
   xdotool mousemove --window "$wid" $((e0 + 3)) $row mousedown 1

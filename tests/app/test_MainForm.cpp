@@ -18,11 +18,6 @@ void writeFile(const QString &path, const QByteArray &bytes) {
   f.write(bytes);
 }
 
-QByteArray readFile(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 QStringList captions(const QMenu *menu) {
   QStringList r;
   for (const QAction *a : menu->actions())
@@ -45,7 +40,7 @@ TEST_F(MainFormTest, StartsIdleWithItsFieldsSet) {
   // The idle picture is our own 300 x 100, centred on black.
   EXPECT_EQ(w.imgBackground->Image().size(), QSize(300, 100));
   EXPECT_TRUE(w.imgBackground->ImgCenter());
-  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_TRUE(dialogs.shown.empty());
 }
 
 struct ActionRow {
@@ -197,7 +192,7 @@ TEST_P(MainFormSettings, AppliedAtShow) {
   EXPECT_EQ(w.size(), QSize(565, 423));
   // Every normal exit writes the seven bytes, changed or not.
   form.reset();
-  QByteArray out = readFile(data("vevuredu.dat"));
+  QByteArray out = readAll(data("vevuredu.dat"));
   ASSERT_EQ(out.size(), 7);
   EXPECT_EQ(uint8_t(out[0]) | uint8_t(out[1]) << 8, c.width);
   EXPECT_EQ(out.mid(4), bytes({c.playList, c.autoReplay, c.onTop}));
@@ -243,9 +238,9 @@ TEST_F(MainFormTest, SettingsWriteErrorIsShownAndEndsShutdown) {
   w.ListControlExecute(nullptr); // the playlist would be rewritten at exit
   QFile::remove(data("PlayList.xml"));
   form.reset();
-  ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0].caption, desktop::ApplicationTitle());
-  EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("vevuredu.dat")));
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].caption, desktop::ApplicationTitle());
+  EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("vevuredu.dat")));
   EXPECT_FALSE(QFile::exists(data("PlayList.xml"))) << "the rest of shutdown must be skipped";
 }
 
@@ -402,10 +397,10 @@ TEST_F(MainFormTest, ABrokenHistoryIsShownAndTheLaterStepsStillRun) {
             "<?xml version=\"1.0\"?><ProfileSettings MaxID=\"0\"><Profile ID=\"0\" "
             "filename=\"/v/a.flv\" title=\"a.flv\"/></ProfileSettings>");
   TfrmMain &w = make();
-  ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0].icon, desktop::MessageIcon::Error);
-  EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("History.xml")))
-      << dialogs.messages[0].text.toStdString();
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].icon, desktop::MessageIcon::Error);
+  EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("History.xml")))
+      << dialogs.shown[0].text.toStdString();
   // The playlist, a later step, was read all the same.
   EXPECT_EQ(w.PlayListPanel->Lv->Items().Count(), 1);
   w.show();
@@ -413,7 +408,7 @@ TEST_F(MainFormTest, ABrokenHistoryIsShownAndTheLaterStepsStillRun) {
   EXPECT_TRUE(idleLook());
   // Nothing touches the broken file until the list changes.
   form.reset();
-  EXPECT_EQ(readFile(data("History.xml")), history);
+  EXPECT_EQ(readAll(data("History.xml")), history);
   EXPECT_FALSE(QFile::exists(data("History.xml.broken")));
 }
 
@@ -467,25 +462,25 @@ TEST_F(MainFormTest, ABrokenListIsKeptAsideAtItsFirstChangeAndSavedFromThenOn) {
     if (r.asideTaken)
       writeFile(file + ".broken", "an earlier run's");
     TfrmMain &w = make();
-    ASSERT_EQ(dialogs.messages.size(), 1u) << "the failed load is said";
+    ASSERT_EQ(dialogs.shown.size(), 1u) << "the failed load is said";
     r.change(w);
-    EXPECT_EQ(readFile(aside), broken) << "the user's file is kept";
+    EXPECT_EQ(readAll(aside), broken) << "the user's file is kept";
     if (r.asideTaken) {
-      EXPECT_EQ(readFile(file + ".broken"), QByteArray("an earlier run's"));
+      EXPECT_EQ(readAll(file + ".broken"), QByteArray("an earlier run's"));
     }
-    r.check(w, readFile(file));
-    ASSERT_EQ(dialogs.messages.size(), 2u);
-    EXPECT_TRUE(dialogs.messages[1].text.contains(aside)) << dialogs.messages[1].text.toStdString();
+    r.check(w, readAll(file));
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_TRUE(dialogs.shown[1].text.contains(aside)) << dialogs.shown[1].text.toStdString();
     // Once: a second change saves without a word.
     r.change(w);
-    r.check(w, readFile(file));
+    r.check(w, readAll(file));
     form.reset();
-    r.check(w, readFile(file));
-    EXPECT_EQ(dialogs.messages.size(), 2u);
-    EXPECT_EQ(readFile(aside), broken);
+    r.check(w, readAll(file));
+    EXPECT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(readAll(aside), broken);
     for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
       QFile::remove(data(name));
-    dialogs.messages.clear();
+    dialogs.shown.clear();
   }
 }
 

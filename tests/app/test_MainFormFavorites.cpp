@@ -19,11 +19,6 @@
 
 namespace {
 
-QByteArray readAll(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 class FavoritesTest : public MainFormTest {
 protected:
   // Below the two commands: "-" for a separator, an item as its caption.
@@ -57,7 +52,7 @@ TEST_F(FavoritesTest, AddNamesTheLoadedMediaAndTheMenuOpensItAfterARestart) {
   addFavorite(QStringLiteral("  Same clip  "));
   addFavorite(QStringLiteral("Same clip")); // taken: refused without a word
   EXPECT_EQ(items(), QStringList({"-", "-", "h263_mp3.flv", "Same clip"}));
-  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_TRUE(dialogs.shown.empty());
   // The ways out save nothing.
   const QByteArray before = readAll(favorites());
   for (auto close : std::initializer_list<std::function<void(TfrmAddFavorites *)>>{

@@ -18,11 +18,6 @@
 
 namespace {
 
-QByteArray readAll(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 class OpenCommandsTest : public MainFormTest {
 protected:
   QStringList rows() const { return form->PlayListPanel->Lv->Items().List(); }
@@ -56,8 +51,11 @@ TEST_F(OpenCommandsTest, OpenFileMakesThePlaylistThatFileAndRecordsIt) {
   ASSERT_EQ(rows().size(), 2);
 
   openFile(second);
-  EXPECT_EQ(dialogs.titles.value(1),
-            QStringLiteral("Open FLV File|FLV File(*.flv);;All File(*.*)|flv"));
+  ASSERT_EQ(dialogs.asked.size(), 2u);
+  EXPECT_EQ(dialogs.asked[1],
+            (ScriptedDialogs::Asked{
+                ScriptedDialogs::Kind::OpenFile, QStringLiteral("Open FLV File"),
+                QStringLiteral("FLV File(*.flv);;All File(*.*)"), QStringLiteral("flv")}));
   EXPECT_TRUE(loadedLook());
   EXPECT_EQ(w.CurrentMedia(), second);
   // Both views of the playlist are that one file, and it is the one playing.
@@ -155,7 +153,7 @@ TEST_F(OpenCommandsTest, TheShortcutsOpenTheCommands) {
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
-  EXPECT_EQ(dialogs.titles.size(), 1);
+  EXPECT_EQ(dialogs.asked.size(), 1u);
   bool asked = false;
   ovtest::WhenModal<TfrmInputUrl>([&](TfrmInputUrl *d) {
     asked = true;

@@ -274,7 +274,7 @@ TEST_F(OpenFeedbackForm, AFailedOpenSaysWhyUntilTheNextOpenWithoutAMessage) {
   EXPECT_TRUE(w.OpenMedia(good, true));
   EXPECT_EQ(w.IdleLine(), QString());
   EXPECT_EQ(w.imgBackground->Image().height(), 100);
-  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_F(OpenFeedbackForm, AStreamThatCannotBeReadSaysSoInTheIdleLook) {
@@ -288,7 +288,7 @@ TEST_F(OpenFeedbackForm, AStreamThatCannotBeReadSaysSoInTheIdleLook) {
       << w.IdleLine().toStdString();
   EXPECT_TRUE(idleLook());
   EXPECT_EQ(w.windowTitle(), desktop::ApplicationTitle());
-  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_F(OpenFeedbackForm, AdvanceOverAllBadRowsStopsAfterOnePass) {

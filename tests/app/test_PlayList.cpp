@@ -48,8 +48,10 @@ TEST_F(PlayListTest, AddByDialogSkipsRepeatsAndPlaysTheLastRowWhenIdle) {
   TfrmMain &w = make();
   dialogs.openNames = {{a, b, a}, {}};
   w.actAddPlayList->Execute();
-  EXPECT_EQ(dialogs.titles.value(0),
-            QStringLiteral("Open FLV File|FLV File(*.flv);;All File(*.*)"));
+  ASSERT_FALSE(dialogs.asked.empty());
+  EXPECT_EQ(dialogs.asked[0], (ScriptedDialogs::Asked{
+                                  ScriptedDialogs::Kind::OpenFiles, QStringLiteral("Open FLV File"),
+                                  QStringLiteral("FLV File(*.flv);;All File(*.*)"), QString()}));
   EXPECT_EQ(rows(), QStringList({"a.flv", "B clip.flv"}));
   EXPECT_EQ(w.PlayList(), QStringList({a, b}));
   EXPECT_EQ(fileEntries(), 2);

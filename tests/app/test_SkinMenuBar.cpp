@@ -2,7 +2,7 @@
 
 #include "ActionList.h"
 #include "MainFormFixture.h"
-#include "RecordingMessages.h"
+#include "ScriptedDialogs.h"
 #include "SinImagePaint.h"
 #include "SinImgBtn.h"
 #include "SinPaintStor.h"
@@ -219,7 +219,7 @@ TEST_F(WindowMenuTest, OnlyMenuItemsAndKnownCommandsAct) {
 
 // ---------------------------------------------------------------- Help pages
 
-using RecordingDialogs = ovtest::RecordingMessages;
+using RecordingDialogs = ovtest::ScriptedDialogs;
 
 QStringList g_opened;
 bool g_openSucceeds = true;
@@ -361,8 +361,8 @@ TEST_F(SkinnedMainWindow, SupportFailureIsReportedAndTheCloseButtonExits) {
   desktop::SetUrlOpener([](const QString &) { return false; });
   form->actSupportedForum->trigger();
   desktop::SetUrlOpener(nullptr);
-  ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("未找到对应文件!"));
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("未找到对应文件!"));
   QTest::mouseClick(form->Frame().SinClose, Qt::LeftButton);
   EXPECT_FALSE(form->isVisible());
 }

@@ -1,6 +1,7 @@
 // The information window's texts, as the window and flvinfo show them.
 
 #include "FlvInfoText.h"
+#include "SampleFlvInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -9,26 +10,8 @@ using info::Section;
 
 namespace {
 
-TFLVInfoRec Sample() {
-  TFLVInfoRec r{};
-  r.Version = 1;
-  r.Duration = 83.5;
-  r.VideoCodecId = 258;
-  r.Width = 640;
-  r.Height = 360;
-  r.FrameRate = 29.97;
-  r.VideoDataRate = 409600;
-  r.AudioCodecId = 258;
-  r.AudioSampleRate = 44100;
-  r.AudioDataRate = 64000;
-  r.AudioSampleSize = 16;
-  r.AudioChannels = 2;
-  r.AudioDelay = 0.038;
-  return r;
-}
-
 TEST(FlvInfoText, RowsInTheWindowsOrder) {
-  const auto rows = FlvInfoRows(Sample());
+  const auto rows = FlvInfoRows(ovtest::SampleFlvInfo());
   const struct {
     Section section;
     const char *label, *caption, *value;
@@ -100,7 +83,7 @@ TEST(FlvInfoText, Formats) {
 }
 
 TEST(FlvInfoText, DecimalSeparatorIsTheCallers) {
-  const auto r = Sample();
+  const auto r = ovtest::SampleFlvInfo();
   EXPECT_EQ(Value(r, Section::Top, "Duration:", ","), "83,50 s");
   EXPECT_EQ(Value(r, Section::Video, "Bits Rate:", ","), "409,600 kbps");
   EXPECT_EQ(Value(r, Section::Video, "Frame Rate:", "\xD9\xAB"), "29\xD9\xAB"

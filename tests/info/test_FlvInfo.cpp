@@ -1,6 +1,7 @@
 // The FLV information window through its real labels, clicks and keys.
 
 #include "FlvInfo.h"
+#include "SampleFlvInfo.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,24 +22,6 @@
 
 namespace {
 
-TFLVInfoRec Sample() {
-  TFLVInfoRec r{};
-  r.Version = 1;
-  r.Duration = 83.5;
-  r.VideoCodecId = 258;
-  r.Width = 640;
-  r.Height = 360;
-  r.FrameRate = 29.97;
-  r.VideoDataRate = 409600;
-  r.AudioCodecId = 258;
-  r.AudioSampleRate = 44100;
-  r.AudioDataRate = 64000;
-  r.AudioSampleSize = 16;
-  r.AudioChannels = 2;
-  r.AudioDelay = 0.038;
-  return r;
-}
-
 class FlvInfoWindow : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -46,7 +29,7 @@ protected:
     owner = std::make_unique<QWidget>();
     owner->setGeometry(100, 100, 565, 423);
     owner->show();
-    item.Info = Sample();
+    item.Info = ovtest::SampleFlvInfo();
   }
   void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
@@ -115,7 +98,7 @@ TEST_F(FlvInfoWindow, OneInstanceKeepsItsValuesWhileOpenAndRefreshesAtTheNextSho
   // Another file opened while the window is open: the old values stay, also
   // when the command runs again.
   TFLVItem other;
-  other.Info = Sample();
+  other.Info = ovtest::SampleFlvInfo();
   other.Info.Duration = 3.0;
   other.Info.VideoCodecId = 7;
   EXPECT_EQ(TfrmFlvInfo::ShowFor(owner.get(), other), w);

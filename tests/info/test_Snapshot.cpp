@@ -3,9 +3,11 @@
 
 #include "HostileFiles.h"
 #include "PathBytes.h"
+#include "ScriptedDialogs.h"
 #include "ShockwaveFlash.h"
 #include "Snapshot.h"
 #include "TestPaths.h"
+#include "UiConstants.h"
 #include "UserDialogs.h"
 
 #include <QDir>
@@ -155,42 +157,6 @@ TEST(SnapshotArea, LocalFilesUseTheRecordAndStreamsAskTheReader) {
   ::unlink(desktop::PathToBytes(odd).constData()); // QTemporaryDir cannot name it
 }
 
-// Answers the save dialog as a user would, and records what it was asked.
-class FakeDialogs final : public desktop::IUserDialogs {
-public:
-  void ShowMessage(QWidget *, desktop::MessageIcon icon, const QString &,
-                   const QString &text) override {
-    messages << text;
-    icons << icon;
-  }
-  QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override {
-    return {};
-  }
-  QStringList GetOpenFileNames(QWidget *, const QString &, const QString &) override { return {}; }
-  QString GetSaveFileName(QWidget *, const QString &title, const QString &filter,
-                          QString *selectedFilter) override {
-    ++saveDialogs;
-    askedTitle = title;
-    askedFilter = filter;
-    offeredFilter = selectedFilter ? *selectedFilter : QString();
-    if (selectedFilter && !chooseFilter.isEmpty())
-      *selectedFilter = chooseFilter;
-    return answer;
-  }
-  bool AskYesNo(QWidget *, const QString &, const QString &text) override {
-    questions << text;
-    return replace;
-  }
-
-  QString answer, chooseFilter;
-  bool replace = false;
-  QStringList questions;
-  int saveDialogs = 0;
-  QString askedTitle, askedFilter, offeredFilter;
-  QStringList messages;
-  QList<desktop::MessageIcon> icons;
-};
-
 int colourCount(const QImage &img) {
   std::set<QRgb> colours;
   for (int y = 0; y < img.height(); y += 2)
@@ -234,7 +200,7 @@ protected:
     flash.setEngineClock(clock);
     flash.setAudioOutputEnabled(false);
     // 480 x 300 above the bar: a 4:3 picture fills 400 x 300 in the middle.
-    flash.resize(480, 300 + info::kControlBarHeight);
+    flash.resize(480, 300 + ui::kControlBarHeight);
     flash.show();
     const QString target = QString::fromStdString(fixture("h263_mp3.flv"));
     ASSERT_TRUE(item.LoadFromFile(fixture("h263_mp3.flv")));
@@ -258,7 +224,7 @@ protected:
   }
 
   QTemporaryDir dir;
-  FakeDialogs dialogs;
+  ovtest::ScriptedDialogs dialogs;
   std::shared_ptr<media::TestClock> clock = std::make_shared<media::TestClock>(1000.0);
   TShockwaveFlash flash;
   TFLVItem item;
@@ -270,11 +236,11 @@ TEST_F(SnapshotOfAPlayer, SavesThePictureWithoutTheBarAsBmpAndJpeg) {
   const QImage picture = flash.renderImage().copy(40, 0, 400, 300);
   ASSERT_GT(colourCount(picture), 30) << "the test pattern, not a plain colour";
 
-  dialogs.answer = dir.filePath("shot");
-  ASSERT_TRUE(run()) << dialogs.messages.join('\n').toStdString();
-  EXPECT_EQ(dialogs.askedFilter, "*.bmp;;*.jpeg");
-  EXPECT_EQ(dialogs.offeredFilter, "*.bmp") << "the first filter comes first";
-  EXPECT_TRUE(dialogs.askedTitle.isEmpty());
+  dialogs.saveNames = {dir.filePath("shot")};
+  ASSERT_TRUE(run()) << dialogs.texts().join('\n').toStdString();
+  EXPECT_EQ(dialogs.asked.back().filter, "*.bmp;;*.jpeg");
+  EXPECT_EQ(dialogs.asked.back().extra, "*.bmp") << "the first filter comes first";
+  EXPECT_TRUE(dialogs.asked.back().title.isEmpty());
   {
     QImageReader reader(dir.filePath("shot.bmp"));
     EXPECT_EQ(reader.format(), "bmp");
@@ -290,9 +256,9 @@ TEST_F(SnapshotOfAPlayer, SavesThePictureWithoutTheBarAsBmpAndJpeg) {
   EXPECT_EQ(state.FilterIndex, 1);
 
   // The user picks the JPEG filter; it is remembered and offered next time.
-  dialogs.answer = dir.filePath("shot");
-  dialogs.chooseFilter = "*.jpeg";
-  ASSERT_TRUE(run()) << dialogs.messages.join('\n').toStdString();
+  dialogs.saveNames = {dir.filePath("shot")};
+  dialogs.saveFilter = "*.jpeg";
+  ASSERT_TRUE(run()) << dialogs.texts().join('\n').toStdString();
   EXPECT_EQ(state.FilterIndex, 2);
   EXPECT_EQ(state.LastFileName, dir.filePath("shot.jpeg"));
   {
@@ -304,13 +270,13 @@ TEST_F(SnapshotOfAPlayer, SavesThePictureWithoutTheBarAsBmpAndJpeg) {
     EXPECT_LT(MeanDifference(saved, picture), 6.0) << "the same picture, lossily";
     EXPECT_GT(colourCount(saved), 30);
   }
-  dialogs.chooseFilter.clear();
-  dialogs.answer = dir.filePath("again");
+  dialogs.saveFilter.clear();
+  dialogs.saveNames = {dir.filePath("again")};
   ASSERT_TRUE(run());
-  EXPECT_EQ(dialogs.offeredFilter, "*.jpeg");
+  EXPECT_EQ(dialogs.asked.back().extra, "*.jpeg");
   EXPECT_TRUE(QFile::exists(dir.filePath("again.jpeg")));
   EXPECT_EQ(Entries(dir.path()), (QStringList{"again.jpeg", "shot.bmp", "shot.jpeg"}));
-  EXPECT_TRUE(dialogs.messages.isEmpty());
+  EXPECT_TRUE(dialogs.shown.empty());
 }
 
 // The question comes after the extension rule, for the name that is
@@ -330,9 +296,9 @@ TEST_F(SnapshotOfAPlayer, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
   int asked = 0;
   for (const auto &r : rows) {
     SCOPED_TRACE(r.typed);
-    dialogs.answer = dir.filePath(r.typed);
-    dialogs.replace = r.replace;
-    ASSERT_TRUE(run()) << dialogs.messages.join('\n').toStdString();
+    dialogs.saveNames = {dir.filePath(r.typed)};
+    dialogs.yes = r.replace;
+    ASSERT_TRUE(run()) << dialogs.texts().join('\n').toStdString();
     ASSERT_EQ(dialogs.questions.size(), ++asked) << "asked for every existing final name";
     EXPECT_TRUE(dialogs.questions.back().contains("\"" + target + "\""))
         << dialogs.questions.back().toStdString();
@@ -352,7 +318,7 @@ TEST_F(SnapshotOfAPlayer, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
   EXPECT_EQ(Entries(dir.path()), QStringList{"shot.bmp"});
 
   // A new name is not asked about.
-  dialogs.answer = dir.filePath("new");
+  dialogs.saveNames = {dir.filePath("new")};
   ASSERT_TRUE(run());
   EXPECT_EQ(dialogs.questions.size(), asked);
 }
@@ -371,8 +337,8 @@ TEST_P(SnapshotOverHostileFile, ReplacesOnlyAFileAndWritesThroughALink) {
     GTEST_SKIP() << placed.Skip.toStdString();
   const ov::test::TIdentity before = ov::test::IdentityOf(target);
   const std::vector<std::string> entries = ov::test::FolderEntries(dir.path());
-  dialogs.answer = target;
-  dialogs.replace = true;
+  dialogs.saveNames = {target};
+  dialogs.yes = true;
 
   const char *refusal = nullptr;
   switch (kind) {
@@ -399,9 +365,9 @@ TEST_P(SnapshotOverHostileFile, ReplacesOnlyAFileAndWritesThroughALink) {
   ov::test::ReturnsWithoutBlocking([&] { EXPECT_EQ(run(), refusal == nullptr); }, target);
   EXPECT_EQ(ov::test::FolderEntries(dir.path()), entries) << "a temporary file was left";
   if (refusal) {
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].contains(QLatin1String(refusal)))
-        << dialogs.messages[0].toStdString();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].text.contains(QLatin1String(refusal)))
+        << dialogs.shown[0].text.toStdString();
     EXPECT_EQ(ov::test::IdentityOf(target), before) << "what was refused was touched";
   } else if (kind == THostile::LinkToFile) {
     EXPECT_EQ(ov::test::IdentityOf(target), before) << "the link itself stays";
@@ -418,12 +384,12 @@ INSTANTIATE_TEST_SUITE_P(Targets, SnapshotOverHostileFile,
                          });
 
 TEST_F(SnapshotOfAPlayer, CancelWritesNothing) {
-  dialogs.answer.clear();
+  dialogs.saveNames.clear();
   state.LastFileName = "earlier.bmp";
   ASSERT_TRUE(run());
-  EXPECT_EQ(dialogs.saveDialogs, 1);
+  EXPECT_EQ(dialogs.asked.size(), 1u);
   EXPECT_TRUE(Entries(dir.path()).isEmpty());
-  EXPECT_TRUE(dialogs.messages.isEmpty());
+  EXPECT_TRUE(dialogs.shown.empty());
   EXPECT_EQ(state.LastFileName, "earlier.bmp");
   EXPECT_EQ(state.FilterIndex, 1);
 }
@@ -452,12 +418,12 @@ TEST_F(SnapshotOfAPlayer, AFailedSaveSaysWhyAndLeavesNoFile) {
   };
   const QStringList before = Entries(dir.path());
   for (const auto &c : cases) {
-    dialogs.messages.clear();
-    dialogs.answer = c.typed;
+    dialogs.shown.clear();
+    dialogs.saveNames = {c.typed};
     EXPECT_FALSE(run()) << c.typed.toStdString();
-    ASSERT_EQ(dialogs.messages.size(), 1) << c.typed.toStdString();
-    EXPECT_EQ(dialogs.icons[0], desktop::MessageIcon::Error);
-    const QString text = dialogs.messages[0];
+    ASSERT_EQ(dialogs.shown.size(), 1u) << c.typed.toStdString();
+    EXPECT_EQ(dialogs.shown[0].icon, desktop::MessageIcon::Error);
+    const QString text = dialogs.shown[0].text;
     EXPECT_TRUE(text.contains("\"" + c.shown + "\"")) << text.toStdString();
     EXPECT_TRUE(text.contains(c.cause)) << text.toStdString();
     EXPECT_EQ(Entries(dir.path()), before) << c.typed.toStdString();
@@ -469,8 +435,8 @@ TEST_F(SnapshotOfAPlayer, AFailedSaveSaysWhyAndLeavesNoFile) {
 
 TEST_F(SnapshotOfAPlayer, NamesThatAreNotValidTextAreWrittenByteForByte) {
   const QByteArray bytes = QFile::encodeName(dir.path()) + "/\xe9t\xe9";
-  dialogs.answer = desktop::PathFromBytes(bytes);
-  ASSERT_TRUE(run()) << dialogs.messages.join('\n').toStdString();
+  dialogs.saveNames = {desktop::PathFromBytes(bytes)};
+  ASSERT_TRUE(run()) << dialogs.texts().join('\n').toStdString();
   struct stat st {};
   EXPECT_EQ(::stat((bytes + ".bmp").constData(), &st), 0);
   EXPECT_GT(st.st_size, 400 * 300 * 3);
@@ -479,11 +445,11 @@ TEST_F(SnapshotOfAPlayer, NamesThatAreNotValidTextAreWrittenByteForByte) {
 }
 
 TEST_F(SnapshotOfAPlayer, APlayerWithNoRoomAboveTheBarHasNothingToSave) {
-  flash.resize(480, info::kControlBarHeight);
-  dialogs.answer = dir.filePath("shot");
+  flash.resize(480, ui::kControlBarHeight);
+  dialogs.saveNames = {dir.filePath("shot")};
   EXPECT_FALSE(run());
-  EXPECT_EQ(dialogs.saveDialogs, 0) << "no name is asked for a picture that cannot be saved";
-  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_TRUE(dialogs.asked.empty()) << "no name is asked for a picture that cannot be saved";
+  ASSERT_EQ(dialogs.shown.size(), 1u);
   EXPECT_TRUE(Entries(dir.path()).isEmpty());
 }
 

@@ -4,7 +4,7 @@
 #include "uAddFavorites.h"
 
 #include "PathBytes.h"
-#include "RecordingMessages.h"
+#include "ScriptedDialogs.h"
 #include "SinImgBtn.h"
 #include "SkinDialog.h"
 #include "UserDialogs.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-using Messages = ovtest::RecordingMessages;
+using Messages = ovtest::ScriptedDialogs;
 
 class AddFavoritesDialog : public ::testing::Test {
 protected:

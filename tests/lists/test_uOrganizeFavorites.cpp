@@ -6,7 +6,7 @@
 #include "FavoritesList.h"
 #include "ListFileTestUtil.h"
 #include "ModalDialog.h"
-#include "RecordingMessages.h"
+#include "ScriptedDialogs.h"
 #include "SinImgBtn.h"
 #include "SkinDialog.h"
 #include "UserDialogs.h"
@@ -24,7 +24,7 @@
 
 namespace {
 
-using Messages = ovtest::RecordingMessages;
+using Messages = ovtest::ScriptedDialogs;
 
 class OrganizeDialog : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 
 #include "OpenUrl.h"
 
+#include "ScriptedDialogs.h"
 #include "SinImgBtn.h"
 #include "SkinDialog.h"
 #include "UserDialogs.h"
@@ -150,25 +151,14 @@ TEST_F(OpenUrlDialog, APastedAddressIsTakenTrimmed) {
 }
 
 TEST(OpenFileDialog, AsksForOneFlvFileWithTheFlvSuffix) {
-  struct Asked : desktop::IUserDialogs {
-    void ShowMessage(QWidget *, desktop::MessageIcon, const QString &, const QString &) override {}
-    QString GetOpenFileName(QWidget *, const QString &title, const QString &filter,
-                            const QString &suffix) override {
-      seen = {title, filter, suffix};
-      return QStringLiteral("/v/a.flv");
-    }
-    QStringList GetOpenFileNames(QWidget *, const QString &, const QString &) override {
-      return {};
-    }
-    QString GetSaveFileName(QWidget *, const QString &, const QString &, QString *) override {
-      return {};
-    }
-    QStringList seen;
-  } dialogs;
+  ovtest::ScriptedDialogs dialogs;
+  dialogs.openNames = {{QStringLiteral("/v/a.flv")}};
   EXPECT_EQ(playback::ChooseMediaFile(nullptr, dialogs), QStringLiteral("/v/a.flv"));
-  EXPECT_EQ(dialogs.seen,
-            QStringList({QStringLiteral("Open FLV File"),
-                         QStringLiteral("FLV File(*.flv);;All File(*.*)"), QStringLiteral("flv")}));
+  ASSERT_EQ(dialogs.asked.size(), 1u);
+  EXPECT_EQ(dialogs.asked[0],
+            (ovtest::ScriptedDialogs::Asked{
+                ovtest::ScriptedDialogs::Kind::OpenFile, QStringLiteral("Open FLV File"),
+                QStringLiteral("FLV File(*.flv);;All File(*.*)"), QStringLiteral("flv")}));
 }
 
 } // namespace

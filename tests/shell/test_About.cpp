@@ -1,5 +1,6 @@
 #include "About.h"
 
+#include "ScriptedDialogs.h"
 #include "UserDialogs.h"
 #include "Version.h"
 #include "WebPages.h"
@@ -13,22 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct Recorder final : desktop::IUserDialogs {
-  QStringList captions, texts;
-  void ShowMessage(QWidget *, desktop::MessageIcon, const QString &caption,
-                   const QString &text) override {
-    captions << caption;
-    texts << text;
-  }
-  QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override {
-    return {};
-  }
-  QStringList GetOpenFileNames(QWidget *, const QString &, const QString &) override { return {}; }
-  QString GetSaveFileName(QWidget *, const QString &, const QString &, QString *) override {
-    return {};
-  }
-};
 
 QStringList g_opened;
 bool g_openAnswer = true;
@@ -49,7 +34,7 @@ protected:
     desktop::SetUrlOpener(nullptr);
     desktop::SetDialogs(nullptr);
   }
-  Recorder m_rec;
+  ovtest::ScriptedDialogs m_rec;
 };
 
 TEST_F(About, ShowsTheBuildsVersionAndTheHomeAddress) {
@@ -132,7 +117,7 @@ TEST_F(About, TheLinkOpensTheAddressAndCloses) {
   QTest::mouseClick(about.lblHome, Qt::LeftButton, {}, QPoint(3, 3));
   EXPECT_EQ(g_opened, QStringList{about.lblHome->text()});
   EXPECT_FALSE(about.isVisible());
-  EXPECT_TRUE(m_rec.texts.isEmpty());
+  EXPECT_TRUE(m_rec.shown.empty());
 }
 
 TEST_F(About, ALinkThatCannotOpenIsReportedAndStillCloses) {
@@ -140,8 +125,9 @@ TEST_F(About, ALinkThatCannotOpenIsReportedAndStillCloses) {
   TfrmAbout about;
   about.show();
   QTest::mouseClick(about.lblHome, Qt::LeftButton, {}, QPoint(3, 3));
-  EXPECT_EQ(m_rec.texts, QStringList{QStringLiteral("未找到对应文件!")});
-  EXPECT_EQ(m_rec.captions, QStringList{desktop::ApplicationTitle()});
+  ASSERT_EQ(m_rec.shown.size(), 1u);
+  EXPECT_EQ(m_rec.shown[0].text, QStringLiteral("未找到对应文件!"));
+  EXPECT_EQ(m_rec.shown[0].caption, desktop::ApplicationTitle());
   EXPECT_FALSE(about.isVisible());
 }
 

@@ -2,6 +2,7 @@
 
 #include "DesktopAssociation.h"
 #include "HostileFiles.h"
+#include "ScriptedDialogs.h"
 #include "UserDialogs.h"
 
 #include <QAction>
@@ -42,20 +43,6 @@ void WriteRecorder(const QString &path) {
                                   QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
                                   QFile::ExeOther);
 }
-
-struct Recorder final : desktop::IUserDialogs {
-  QStringList texts;
-  void ShowMessage(QWidget *, desktop::MessageIcon, const QString &, const QString &text) override {
-    texts << text;
-  }
-  QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override {
-    return {};
-  }
-  QStringList GetOpenFileNames(QWidget *, const QString &, const QString &) override { return {}; }
-  QString GetSaveFileName(QWidget *, const QString &, const QString &, QString *) override {
-    return {};
-  }
-};
 
 // Every test gets a home of its own: nothing touches the real user's files.
 class Association : public ::testing::Test {
@@ -240,10 +227,10 @@ TEST_F(Association, AReadOnlyDirectoryGivesTheErrorAndNoFlippedMark) {
       {"applications", DataHome() + QStringLiteral("/applications"), EntryPath(), false},
   };
   const QByteArray defaults = "[Default Applications]\nvideo/x-flv=vlc.desktop;\n";
-  Recorder rec;
+  ovtest::ScriptedDialogs rec;
   desktop::SetDialogs(&rec);
   for (const Row &r : rows) {
-    rec.texts.clear();
+    rec.shown.clear();
     QFile::remove(EntryPath());
     WriteAll(MimeApps(), defaults);
     // Writable for anyone but the one directory under test.
@@ -262,8 +249,9 @@ TEST_F(Association, AReadOnlyDirectoryGivesTheErrorAndNoFlippedMark) {
     }
     ::chmod(dir.constData(), 0755);
     EXPECT_FALSE(act.isChecked()) << r.name;
-    ASSERT_EQ(rec.texts.size(), 1) << r.name;
-    EXPECT_TRUE(rec.texts[0].contains(r.failing)) << r.name << ": " << rec.texts[0].toStdString();
+    ASSERT_EQ(rec.shown.size(), 1u) << r.name;
+    EXPECT_TRUE(rec.shown[0].text.contains(r.failing))
+        << r.name << ": " << rec.shown[0].text.toStdString();
     EXPECT_EQ(QFile::exists(EntryPath()), r.entryExists) << r.name;
     EXPECT_EQ(ReadAll(MimeApps()), defaults) << r.name;
     EXPECT_FALSE(shell::IsAssociated(m_exe)) << r.name;
@@ -272,7 +260,7 @@ TEST_F(Association, AReadOnlyDirectoryGivesTheErrorAndNoFlippedMark) {
   // Removing with a read-only configuration leaves the entry: the steps after
   // the failed write are not done.
   shell::SetAssociation(true, m_exe);
-  rec.texts.clear();
+  rec.shown.clear();
   QAction act;
   act.setCheckable(true);
   act.setChecked(true);
@@ -286,8 +274,8 @@ TEST_F(Association, AReadOnlyDirectoryGivesTheErrorAndNoFlippedMark) {
   }
   ::chmod(QFile::encodeName(ConfigHome()).constData(), 0755);
   EXPECT_TRUE(act.isChecked());
-  ASSERT_EQ(rec.texts.size(), 1);
-  EXPECT_TRUE(rec.texts[0].contains(MimeApps())) << rec.texts[0].toStdString();
+  ASSERT_EQ(rec.shown.size(), 1u);
+  EXPECT_TRUE(rec.shown[0].text.contains(MimeApps())) << rec.shown[0].text.toStdString();
   EXPECT_TRUE(shell::IsAssociated(m_exe));
 }
 
@@ -376,7 +364,7 @@ TEST_P(AssociationFile, IsRefusedOrKeptNeverBlocks) {
     const ov::test::TIdentity before = ov::test::IdentityOf(path);
     const QString file = placed.LinkTarget.isEmpty() ? path : placed.LinkTarget;
     const QByteArray through = ov::test::IdentityOf(file).Content;
-    Recorder rec;
+    ovtest::ScriptedDialogs rec;
     desktop::SetDialogs(&rec);
     bool associated = false;
     ov::test::ReturnsWithoutBlocking(
@@ -395,8 +383,8 @@ TEST_P(AssociationFile, IsRefusedOrKeptNeverBlocks) {
         refusedKind || kind == THostile::ReadOnly || (!entry && kind == THostile::OverSized);
     EXPECT_EQ(associated, !refused);
     if (refused) {
-      ASSERT_EQ(rec.texts.size(), 1);
-      EXPECT_TRUE(rec.texts[0].contains(path)) << rec.texts[0].toStdString();
+      ASSERT_EQ(rec.shown.size(), 1);
+      EXPECT_TRUE(rec.shown[0].text.contains(path)) << rec.shown[0].text.toStdString();
       EXPECT_EQ(ov::test::IdentityOf(path), before) << "what was refused was touched";
       if (entry) {
         EXPECT_FALSE(QFile::exists(MimeApps())) << "the defaults changed for an entry not written";

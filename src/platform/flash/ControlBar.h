@@ -4,6 +4,8 @@
 // functions over a state record, so the widget stays thin and every piece can
 // be rendered or tested without a window.
 
+#include "UiConstants.h"
+
 #include <QColor>
 #include <QRect>
 #include <QString>
@@ -14,8 +16,8 @@ class QPainter;
 
 namespace flash {
 
-// Height of the bar in pixels; snapshots leave exactly these rows out.
-constexpr int kBarHeight = 37;
+// Height of the bar in pixels.
+constexpr int kBarHeight = ui::kControlBarHeight;
 
 enum class BarPart { None, PlayPause, Stop, Seek, Time, Mute, Volume };
 
@@ -49,7 +51,7 @@ QString formatTime(int64_t ms);
 // What the bar shows. The owner fills it from the engine's state; the bar
 // never talks to the engine.
 struct BarState {
-  QColor panelColor = QColor(204, 222, 242);
+  QColor panelColor = QColor(ui::kPanelFace.red, ui::kPanelFace.green, ui::kPanelFace.blue);
   bool hasMedia = false;
   bool playing = false;
   bool seekable = false;

@@ -4,6 +4,8 @@
 // "playerOpts" variable, and single items sent later through "varValue".
 // Pure text handling, no widgets, so every rule can be tested as a table.
 
+#include "UiConstants.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -51,7 +53,7 @@ struct ControlBarOptions {
   bool pauseAtFirstFrame = false;
   bool autoLoad = true;
   bool fscEvent = false;
-  QColor panelColor = QColor(204, 222, 242);
+  QColor panelColor = QColor(ui::kPanelFace.red, ui::kPanelFace.green, ui::kPanelFace.blue);
   bool keepAspect = true;
   double bufferTimeSec = 3.0;
   bool autoRewind = false;

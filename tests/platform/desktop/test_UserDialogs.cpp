@@ -1,4 +1,4 @@
-#include "RecordingMessages.h"
+#include "ScriptedDialogs.h"
 #include "UserDialogs.h"
 
 #include <QApplication>
@@ -27,7 +27,7 @@ TEST(ApplicationTitle, FromExecutableName) {
         << path;
 }
 
-using RecordingDialogs = ovtest::RecordingMessages;
+using RecordingDialogs = ovtest::ScriptedDialogs;
 
 TEST(RunGuarded, ShowsEscapedExceptionInTheErrorBoxAndGoesOn) {
   RecordingDialogs dialogs;

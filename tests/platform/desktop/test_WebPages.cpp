@@ -1,6 +1,6 @@
 #include "WebPages.h"
 
-#include "RecordingMessages.h"
+#include "ScriptedDialogs.h"
 #include "UserDialogs.h"
 
 #include <QApplication>
@@ -39,7 +39,7 @@ TEST(ShellError, EachCodeShowsItsTextAndOthersNothing) {
       {42, ""},
       {-1, ""},
   };
-  ovtest::RecordingMessages rec;
+  ovtest::ScriptedDialogs rec;
   desktop::SetDialogs(&rec);
   for (const Row &r : rows) {
     rec.shown.clear();

@@ -1,13 +1,11 @@
+#include "FlvHttpServer.h"
 #include "ShockwaveFlash.h"
 #include "TestPaths.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -44,59 +42,9 @@ int colourCount(const QImage &img, const QRect &r) {
   return int(colours.size());
 }
 
-// Serves one file over HTTP on 127.0.0.1 like a live stream (no length, no
-// ranges); it can hold back everything from an offset on, or never answer.
-class FlvServer {
-public:
-  enum class Mode { Serve, NeverAnswer };
-  explicit FlvServer(const std::string &fixture, Mode mode = Mode::Serve) : m_mode(mode) {
-    QFile f(QString::fromStdString(ov::test::fixture(fixture)));
-    if (f.open(QIODevice::ReadOnly))
-      m_body = f.readAll();
-    m_stallAt = m_body.size();
-    QObject::connect(&m_server, &QTcpServer::newConnection, [this] { accept(); });
-    m_server.listen(QHostAddress::LocalHost, 0);
-  }
-  QString url() const {
-    return QStringLiteral("http://127.0.0.1:%1/live clip.flv").arg(m_server.serverPort());
-  }
-  void stallAt(qsizetype offset) { m_stallAt = offset; }
-  void resume() {
-    m_stallAt = m_body.size();
-    send();
-  }
-  bool connected() const { return m_socket != nullptr; }
-  QByteArray request() const { return m_request; }
-
-private:
-  void accept() {
-    m_socket = m_server.nextPendingConnection();
-    if (m_mode == Mode::NeverAnswer)
-      return;
-    QObject::connect(m_socket, &QTcpSocket::readyRead, [this] {
-      m_request += m_socket->readAll();
-      if (!m_answered && m_request.contains("\r\n\r\n")) {
-        m_answered = true;
-        m_socket->write("HTTP/1.0 200 OK\r\nContent-Type: video/x-flv\r\n\r\n");
-        send();
-      }
-    });
-  }
-  void send() {
-    if (!m_socket || !m_answered)
-      return;
-    m_socket->write(m_body.mid(m_sent, m_stallAt - m_sent));
-    m_sent = m_stallAt;
-    if (m_sent >= m_body.size())
-      m_socket->disconnectFromHost();
-  }
-  Mode m_mode;
-  QTcpServer m_server;
-  QTcpSocket *m_socket = nullptr;
-  QByteArray m_body, m_request;
-  bool m_answered = false;
-  qsizetype m_sent = 0, m_stallAt = 0;
-};
+using FlvServer = ovtest::FlvHttpServer;
+// A blank in the stream's name: the control hands it on un-escaped.
+const QString kLiveClip = QStringLiteral("live clip.flv");
 
 class PlayerControl : public ::testing::Test {
 protected:
@@ -515,7 +463,7 @@ TEST_F(PlayerControl, LoadWithoutATargetThrowsAndLeavesTheControlUnloaded) {
 
 TEST_F(PlayerControl, UnloadingDuringAPendingOpenReturnsAtOnce) {
   FlvServer server("h263_mp3.flv", FlvServer::Mode::NeverAnswer);
-  loadTarget(server.url(), "fscEvent*true*b||");
+  loadTarget(server.url(kLiveClip), "fscEvent*true*b||");
   ASSERT_TRUE(waitFor([&] { return server.connected(); }));
   QElapsedTimer t;
   t.start();
@@ -529,7 +477,7 @@ TEST_F(PlayerControl, UnloadingDuringAPendingOpenReturnsAtOnce) {
 
 TEST_F(PlayerControl, HttpStreamPlaysToItsEnd) {
   FlvServer server("h263_mp3.flv");
-  loadTarget(server.url(), "fscEvent*true*b||bufferTime*1.00*f||");
+  loadTarget(server.url(kLiveClip), "fscEvent*true*b||bufferTime*1.00*f||");
   ASSERT_TRUE(waitFor([&] { return playEnds() == 1; }));
   // The un-escaped target went out: the blank in the path, encoded by the client.
   EXPECT_TRUE(server.request().contains("live%20clip.flv")) << server.request().toStdString();
@@ -538,9 +486,8 @@ TEST_F(PlayerControl, HttpStreamPlaysToItsEnd) {
 
 TEST_F(PlayerControl, StalledStreamBuffersThenGoesOn) {
   FlvServer server("h263_10s.flv");
-  QFile f(QString::fromStdString(ov::test::fixture("h263_10s.flv")));
-  server.stallAt(f.size() / 3);
-  loadTarget(server.url(), "fscEvent*true*b||bufferTime*1.00*f||");
+  server.stallAt(server.size() / 3);
+  loadTarget(server.url(kLiveClip), "fscEvent*true*b||bufferTime*1.00*f||");
   ASSERT_TRUE(waitFrame());
   ASSERT_TRUE(waitFor(
       [&] { return state() == PlayState::Buffering && flash.engine().positionMs() > 500; }));

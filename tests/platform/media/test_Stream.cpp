@@ -1,9 +1,8 @@
+#include "FlvHttpServer.h"
 #include "FlvKeyframes.h"
 #include "PlayerHarness.h"
 
-#include <QFile>
 #include <QTcpServer>
-#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -15,70 +14,7 @@ namespace {
 using media::PlayState;
 using mediatest::Harness;
 
-// Serves one file over HTTP on 127.0.0.1, as a live stream would: no length,
-// no ranges. It can hold back everything from a byte offset on until told to
-// go on, as a stalled server does; or never answer at all.
-class FlvServer {
-public:
-  enum class Mode { Serve, NeverAnswer, NotFound };
-
-  explicit FlvServer(const std::string &fixture, Mode mode = Mode::Serve) : mode_(mode) {
-    QFile f(QString::fromStdString(ov::test::fixture(fixture)));
-    if (f.open(QIODevice::ReadOnly))
-      body_ = f.readAll();
-    stallAt_ = body_.size();
-    QObject::connect(&server_, &QTcpServer::newConnection, [this] { accept(); });
-    server_.listen(QHostAddress::LocalHost, 0);
-  }
-  QString url() const {
-    return QStringLiteral("http://127.0.0.1:%1/clip.flv").arg(server_.serverPort());
-  }
-  void stallAt(qsizetype offset) { stallAt_ = offset; }
-  void resume() {
-    stallAt_ = body_.size();
-    if (socket_)
-      sendUpTo(stallAt_);
-  }
-  bool requested() const { return requested_; }
-  bool connected() const { return socket_ != nullptr; }
-
-private:
-  void accept() {
-    socket_ = server_.nextPendingConnection();
-    if (mode_ == Mode::NeverAnswer)
-      return;
-    QObject::connect(socket_, &QTcpSocket::readyRead, [this] {
-      request_ += socket_->readAll();
-      if (!requested_ && request_.contains("\r\n\r\n")) {
-        requested_ = true;
-        if (mode_ == Mode::NotFound) {
-          socket_->write("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n");
-          socket_->disconnectFromHost();
-          return;
-        }
-        socket_->write("HTTP/1.0 200 OK\r\nContent-Type: video/x-flv\r\n\r\n");
-        sendUpTo(stallAt_);
-      }
-    });
-  }
-  void sendUpTo(qsizetype end) {
-    if (!requested_)
-      return;
-    socket_->write(body_.mid(sent_, end - sent_));
-    sent_ = end;
-    if (sent_ >= body_.size())
-      socket_->disconnectFromHost();
-  }
-
-  Mode mode_;
-  QTcpServer server_;
-  QTcpSocket *socket_ = nullptr;
-  QByteArray body_;
-  QByteArray request_;
-  bool requested_ = false;
-  qsizetype sent_ = 0;
-  qsizetype stallAt_ = 0;
-};
+using FlvServer = ovtest::FlvHttpServer;
 
 TEST(MediaStream, PlaysAnHttpStreamToItsEnd) {
   FlvServer server("h263_mp3.flv");
