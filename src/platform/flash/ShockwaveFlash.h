@@ -12,6 +12,7 @@
 #include "PlayerOptions.h"
 
 #include <MediaPlayer.h>
+#include <SeekPreview.h>
 
 #include <QHash>
 #include <QImage>
@@ -151,6 +152,9 @@ private:
   void relayout();
   void updateBar();
   void updateHover(const QPoint &pos);
+  void updatePreview(const QPoint &pos);
+  void hidePreview();
+  QRect previewRect() const;
   void noteActivity();
   void popupOwnMenu(const QPoint &globalPos);
   void sendMouse(uint32_t msg, const QMouseEvent *event);
@@ -226,6 +230,13 @@ private:
   std::function<int64_t()> m_ticks;
 
   QPointer<QMenu> m_ownMenu;
+
+  // The seek preview: the time under the pointer over the seek bar (-1 when
+  // the pointer is elsewhere), where it is, and the newest picture answered.
+  media::SeekPreview m_preview;
+  int64_t m_previewMs = -1;
+  int m_previewX = 0;
+  QImage m_previewPicture;
 
   QString m_osdText;
   QTimer m_osdTimer;
