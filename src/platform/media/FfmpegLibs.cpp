@@ -84,6 +84,12 @@ extern "C" {
   X(AvCodec, int, avcodec_parameters_to_context, (AVCodecContext *codec, const AVCodecParameters *par), (codec, par)) \
   X(AvCodec, int, avcodec_receive_frame, (AVCodecContext *avctx, AVFrame *frame), (avctx, frame)) \
   X(AvCodec, int, avcodec_send_packet, (AVCodecContext *avctx, const AVPacket *avpkt), (avctx, avpkt)) \
+  X(AvCodec, const AVCodec *, avcodec_find_encoder_by_name, (const char *name), (name)) \
+  X(AvCodec, int, avcodec_parameters_copy, (AVCodecParameters *dst, const AVCodecParameters *src), (dst, src)) \
+  X(AvCodec, int, avcodec_parameters_from_context, (AVCodecParameters *par, const AVCodecContext *codec), (par, codec)) \
+  X(AvCodec, int, avcodec_receive_packet, (AVCodecContext *avctx, AVPacket *avpkt), (avctx, avpkt)) \
+  X(AvCodec, int, avcodec_send_frame, (AVCodecContext *avctx, const AVFrame *frame), (avctx, frame)) \
+  X(AvCodec, void, av_packet_rescale_ts, (AVPacket *pkt, AVRational tb_src, AVRational tb_dst), (pkt, tb_src, tb_dst)) \
   X(AvCodec, AVPacket *, av_packet_alloc, (void), ()) \
   X(AvCodec, void, av_packet_free, (AVPacket **pkt), (pkt)) \
   X(AvCodec, void, av_packet_move_ref, (AVPacket *dst, AVPacket *src), (dst, src)) \
@@ -91,6 +97,14 @@ extern "C" {
   X(AvFormat, int, av_add_index_entry, (AVStream *st, int64_t pos, int64_t timestamp, int size, int distance, int flags), (st, pos, timestamp, size, distance, flags)) \
   X(AvFormat, int, av_find_best_stream, (AVFormatContext *ic, enum AVMediaType type, int wanted_stream_nb, int related_stream, const AVCodec **decoder_ret, int flags), (ic, type, wanted_stream_nb, related_stream, decoder_ret, flags)) \
   X(AvFormat, AVRational, av_guess_frame_rate, (AVFormatContext *ctx, AVStream *stream, AVFrame *frame), (ctx, stream, frame)) \
+  X(AvFormat, int, av_interleaved_write_frame, (AVFormatContext *s, AVPacket *pkt), (s, pkt)) \
+  X(AvFormat, int, av_write_trailer, (AVFormatContext *s), (s)) \
+  X(AvFormat, int, avformat_alloc_output_context2, (AVFormatContext **ctx, const AVOutputFormat *oformat, const char *format_name, const char *filename), (ctx, oformat, format_name, filename)) \
+  X(AvFormat, void, avformat_free_context, (AVFormatContext *s), (s)) \
+  X(AvFormat, AVStream *, avformat_new_stream, (AVFormatContext *s, const AVCodec *c), (s, c)) \
+  X(AvFormat, int, avformat_write_header, (AVFormatContext *s, AVDictionary **options), (s, options)) \
+  X(AvFormat, int, avio_closep, (AVIOContext **s), (s)) \
+  X(AvFormat, int, avio_open2, (AVIOContext **s, const char *url, int flags, const AVIOInterruptCB *int_cb, AVDictionary **options), (s, url, flags, int_cb, options)) \
   X(AvFormat, int, av_read_frame, (AVFormatContext *s, AVPacket *pkt), (s, pkt)) \
   X(AvFormat, AVFormatContext *, avformat_alloc_context, (void), ()) \
   X(AvFormat, void, avformat_close_input, (AVFormatContext **s), (s)) \
