@@ -28,6 +28,8 @@ packages=(
   clang-14 libclang-rt-14-dev
   # peers the benchmarks compare against
   mediainfo mpv hyperfine time
+  # checks the repaired copies other players seek by
+  flvmeta
   # profiling the player while it plays (perf record -g)
   linux-perf
   # Qt's platform plugins need these at run time

@@ -394,4 +394,64 @@ void paintOsd(QPainter &p, const QRect &area, const QString &text, const QColor 
   p.restore();
 }
 
+namespace {
+// Room around the preview's picture and under it for the time.
+constexpr int kPreviewPad = 3;
+constexpr int kPreviewGap = 6; // between the box and the bar
+QFont previewFont(const QFont &base) {
+  QFont f = base;
+  f.setPixelSize(12);
+  f.setBold(true);
+  return f;
+}
+} // namespace
+
+QRect seekPreviewBox(const BarLayout &layout, int x, const QSize &pictureSize, int barTop,
+                     const QFont &font) {
+  const QFontMetrics fm(previewFont(font));
+  const int textH = fm.height() + 2;
+  const int w =
+      std::max(pictureSize.width(), fm.horizontalAdvance(QStringLiteral("00:00:00")) + 8) +
+      2 * kPreviewPad;
+  const int h = pictureSize.height() + textH + 2 * kPreviewPad;
+  const int centre = std::clamp(x, layout.seekTrack.left(), layout.seekTrack.right());
+  const int left = std::clamp(centre - w / 2, 0, std::max(0, layout.bar.width() - w));
+  return QRect(left, barTop - kPreviewGap - h, w, h);
+}
+
+void paintSeekPreview(QPainter &p, const QRect &box, const QImage &picture, const QString &time,
+                      const QColor &panelColor, const QFont &font) {
+  const BarPalette pal = barPalette(panelColor);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient body(box.topLeft(), box.bottomLeft());
+  QColor top = pal.bodyTop, bottom = pal.bodyBottom;
+  top.setAlpha(230);
+  bottom.setAlpha(230);
+  body.setColorAt(0, top);
+  body.setColorAt(1, bottom);
+  p.setPen(QPen(pal.edgeLight, 1));
+  p.setBrush(body);
+  p.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  const QRect inner = box.adjusted(kPreviewPad, kPreviewPad, -kPreviewPad, -kPreviewPad);
+  int textTop = inner.top();
+  if (!picture.isNull()) {
+    const QRect pic(inner.left() + (inner.width() - picture.width()) / 2, inner.top(),
+                    picture.width(), picture.height());
+    p.drawImage(pic.topLeft(), picture);
+    p.setPen(pal.edgeDark);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(pic.adjusted(0, 0, -1, -1));
+    textTop = pic.bottom() + 1;
+  }
+  p.setFont(previewFont(font));
+  const QRect text(inner.left(), textTop, inner.width(), inner.bottom() - textTop + 1);
+  p.setPen(QColor(0, 0, 0, 170));
+  p.drawText(text.translated(0, 1), Qt::AlignCenter, time);
+  p.setPen(pal.text);
+  p.drawText(text, Qt::AlignCenter, time);
+  p.restore();
+}
+
 } // namespace flash

@@ -7,6 +7,8 @@
 #include "UiConstants.h"
 
 #include <QColor>
+#include <QFont>
+#include <QImage>
 #include <QRect>
 #include <QString>
 
@@ -109,5 +111,15 @@ constexpr double kSpeedSteps[] = {0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
 double nextSpeed(double current, int direction);
 // Draws text in a rounded panel of the bar's look at the top left of area.
 void paintOsd(QPainter &painter, const QRect &area, const QString &text, const QColor &panelColor);
+
+// The seek preview over the bar: a picture of the key frame a click at x (bar
+// coordinates) would land on, above the bar and centred on x, kept inside the
+// control's width; the time under the pointer below the picture. In control
+// coordinates, with barTop the bar's top edge. pictureSize may be empty (no
+// picture yet, a stream): the box then holds the time alone.
+QRect seekPreviewBox(const BarLayout &layout, int x, const QSize &pictureSize, int barTop,
+                     const QFont &font);
+void paintSeekPreview(QPainter &painter, const QRect &box, const QImage &picture,
+                      const QString &time, const QColor &panelColor, const QFont &font);
 
 } // namespace flash

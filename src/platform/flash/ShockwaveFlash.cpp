@@ -77,6 +77,13 @@ TShockwaveFlash::TShockwaveFlash(QWidget *parent)
     update();
   });
 
+  connect(&m_preview, &media::SeekPreview::ready, this,
+          [this](int64_t, int64_t, const QImage &picture) {
+            m_previewPicture = picture;
+            if (m_previewMs >= 0)
+              update(previewRect());
+          });
+
   media::MediaPlayer *e = m_engine.get();
   connect(e, &media::MediaPlayer::opened, this, [this](const media::MediaInfo &info) {
     m_info = info;
@@ -161,6 +168,8 @@ void TShockwaveFlash::setMovie(const QString &value) {
 void TShockwaveFlash::unload() {
   ++m_generation;
   m_engine->close();
+  hidePreview();
+  m_preview.setSource(QString());
   setMovieState(MovieState::Unloaded);
   m_state = media::PlayState::Idle;
   m_info = {};
@@ -195,6 +204,10 @@ void TShockwaveFlash::openMedia(bool play) {
   m_engine->setVolume(m_volume);
   m_engine->setMuted(m_muted);
   m_engine->open(m_options.targetClip, o);
+  // Pictures of a stream's key frames would cost a download of their own.
+  hidePreview();
+  m_previewPicture = QImage();
+  m_preview.setSource(IsStreamUrl(m_options.targetClip) ? QString() : m_options.targetClip);
 }
 
 void TShockwaveFlash::Play() {
@@ -601,6 +614,10 @@ void TShockwaveFlash::paintContent(QPainter &p, const QRect &clip, bool withOsd)
   }
   if (withOsd && loaded() && !m_osdText.isEmpty())
     flash::paintOsd(p, m_pictureRect, m_osdText, m_options.panelColor);
+  if (withOsd && m_previewMs >= 0 && isBarVisible() && previewRect().intersects(clip))
+    flash::paintSeekPreview(p, previewRect(),
+                            m_preview.source().isEmpty() ? QImage() : m_previewPicture,
+                            flash::formatTime(m_previewMs), m_options.panelColor, font());
   if (isBarVisible() || (!loaded() && !m_options.playerOverMovie)) {
     const QRect bar = barRect();
     if (bar.intersects(clip))
@@ -680,6 +697,41 @@ void TShockwaveFlash::updateHover(const QPoint &pos) {
     m_hover = part;
     updateBar();
   }
+  updatePreview(pos);
+}
+
+QRect TShockwaveFlash::previewRect() const {
+  const QRect bar = barRect();
+  const QSize picture = m_preview.source().isEmpty() ? QSize() : m_previewPicture.size();
+  return flash::seekPreviewBox(m_layout, m_previewX, picture, 0, font()).translated(bar.topLeft());
+}
+
+void TShockwaveFlash::hidePreview() {
+  if (m_previewMs < 0)
+    return;
+  update(previewRect());
+  m_previewMs = -1;
+}
+
+void TShockwaveFlash::updatePreview(const QPoint &pos) {
+  const int64_t duration = m_info.durationMs;
+  const bool over = barPartAt(pos) == BarPart::Seek && opened() && m_info.seekable &&
+                    duration > 0 && m_errorText.isEmpty();
+  if (!over) {
+    hidePreview();
+    return;
+  }
+  const int x = pos.x() - barRect().left();
+  const int64_t ms =
+      int64_t(std::llround(flash::trackFraction(m_layout.seekTrack, x) * double(duration)));
+  if (ms == m_previewMs && x == m_previewX)
+    return;
+  if (m_previewMs >= 0)
+    update(previewRect());
+  m_previewMs = ms;
+  m_previewX = x;
+  m_preview.request(ms);
+  update(previewRect());
 }
 
 void TShockwaveFlash::refreshHold() {
@@ -929,6 +981,7 @@ void TShockwaveFlash::keyPressEvent(QKeyEvent *event) {
 
 void TShockwaveFlash::leaveEvent(QEvent *event) {
   QWidget::leaveEvent(event);
+  hidePreview();
   if (m_hover != BarPart::None) {
     m_hover = BarPart::None;
     updateBar();

@@ -12,6 +12,7 @@
 #include "PlayerOptions.h"
 
 #include <MediaPlayer.h>
+#include <SeekPreview.h>
 
 #include <QHash>
 #include <QImage>
@@ -158,6 +159,9 @@ private:
   // now: the bar moves under a still pointer when the control is laid out
   // anew (full screen), and no motion tells of it.
   void refreshHold();
+  void updatePreview(const QPoint &pos);
+  void hidePreview();
+  QRect previewRect() const;
   void noteActivity();
   void popupOwnMenu(const QPoint &globalPos);
   void sendMouse(uint32_t msg, const QMouseEvent *event);
@@ -234,6 +238,13 @@ private:
   std::function<QPoint()> m_pointer;
 
   QPointer<QMenu> m_ownMenu;
+
+  // The seek preview: the time under the pointer over the seek bar (-1 when
+  // the pointer is elsewhere), where it is, and the newest picture answered.
+  media::SeekPreview m_preview;
+  int64_t m_previewMs = -1;
+  int m_previewX = 0;
+  QImage m_previewPicture;
 
   QString m_osdText;
   QTimer m_osdTimer;

@@ -91,6 +91,12 @@ extern "C" {
   X(AvCodec, int, av_new_packet, (AVPacket *pkt, int size), (pkt, size)) \
   X(AvCodec, AVCodecParameters *, avcodec_parameters_alloc, (void), ()) \
   X(AvCodec, void, avcodec_parameters_free, (AVCodecParameters **par), (par)) \
+  X(AvCodec, const AVCodec *, avcodec_find_encoder_by_name, (const char *name), (name)) \
+  X(AvCodec, int, avcodec_parameters_copy, (AVCodecParameters *dst, const AVCodecParameters *src), (dst, src)) \
+  X(AvCodec, int, avcodec_parameters_from_context, (AVCodecParameters *par, const AVCodecContext *codec), (par, codec)) \
+  X(AvCodec, int, avcodec_receive_packet, (AVCodecContext *avctx, AVPacket *avpkt), (avctx, avpkt)) \
+  X(AvCodec, int, avcodec_send_frame, (AVCodecContext *avctx, const AVFrame *frame), (avctx, frame)) \
+  X(AvCodec, void, av_packet_rescale_ts, (AVPacket *pkt, AVRational tb_src, AVRational tb_dst), (pkt, tb_src, tb_dst)) \
   X(AvCodec, AVPacket *, av_packet_alloc, (void), ()) \
   X(AvCodec, void, av_packet_free, (AVPacket **pkt), (pkt)) \
   X(AvCodec, uint8_t *, av_packet_new_side_data, (AVPacket *pkt, enum AVPacketSideDataType type, size_t size), (pkt, type, size)) \
@@ -104,6 +110,12 @@ extern "C" {
   X(AvFormat, int, avio_read, (AVIOContext *s, unsigned char *buf, int size), (s, buf, size)) \
   X(AvFormat, int64_t, avio_seek, (AVIOContext *s, int64_t offset, int whence), (s, offset, whence)) \
   X(AvFormat, int64_t, avio_size, (AVIOContext *s), (s)) \
+  X(AvFormat, int, av_interleaved_write_frame, (AVFormatContext *s, AVPacket *pkt), (s, pkt)) \
+  X(AvFormat, int, av_write_trailer, (AVFormatContext *s), (s)) \
+  X(AvFormat, int, avformat_alloc_output_context2, (AVFormatContext **ctx, const AVOutputFormat *oformat, const char *format_name, const char *filename), (ctx, oformat, format_name, filename)) \
+  X(AvFormat, void, avformat_free_context, (AVFormatContext *s), (s)) \
+  X(AvFormat, AVStream *, avformat_new_stream, (AVFormatContext *s, const AVCodec *c), (s, c)) \
+  X(AvFormat, int, avformat_write_header, (AVFormatContext *s, AVDictionary **options), (s, options)) \
   X(AvFormat, int, av_read_frame, (AVFormatContext *s, AVPacket *pkt), (s, pkt)) \
   X(AvFormat, AVFormatContext *, avformat_alloc_context, (void), ()) \
   X(AvFormat, void, avformat_close_input, (AVFormatContext **s), (s)) \

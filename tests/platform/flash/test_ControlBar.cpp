@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -353,3 +355,34 @@ TEST(OsdTexts, SpeedAndFrameStep) {
 }
 
 } // namespace
+
+TEST(SeekPreviewBox, StandsAboveTheBarCentredOnThePointerAndInsideTheControl) {
+  const flash::BarLayout l = flash::layoutBar(500, 240, false);
+  const QFont font;
+  const QSize picture(160, 90);
+  struct Case {
+    const char *name;
+    int x;
+  } cases[] = {{"the middle", 250},
+               {"the track's left end", l.seekTrack.left()},
+               {"left of the track", 0},
+               {"the track's right end", l.seekTrack.right()},
+               {"past the bar", 900}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QRect box = flash::seekPreviewBox(l, c.x, picture, 300, font);
+    EXPECT_LT(box.bottom(), 300) << "above the bar";
+    EXPECT_GE(box.left(), 0);
+    EXPECT_LE(box.right(), l.bar.width() - 1);
+    EXPECT_GE(box.width(), picture.width());
+    EXPECT_GT(box.height(), picture.height()) << "room for the time under the picture";
+    const int centre = std::clamp(c.x, l.seekTrack.left(), l.seekTrack.right());
+    if (centre - box.width() / 2 >= 0 && centre + box.width() / 2 < l.bar.width()) {
+      EXPECT_LE(std::abs(box.center().x() - centre), 1);
+    }
+  }
+  // Without a picture (a stream) the box holds the time alone.
+  const QRect timeOnly = flash::seekPreviewBox(l, 250, QSize(), 300, font);
+  EXPECT_LT(timeOnly.height(), 40);
+  EXPECT_LT(timeOnly.bottom(), 300);
+}

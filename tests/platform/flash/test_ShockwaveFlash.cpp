@@ -526,6 +526,33 @@ TEST_F(PlayerControl, ClickingAndDraggingTheSeekBarSeeks) {
   EXPECT_EQ(state(), PlayState::Paused);
 }
 
+TEST_F(PlayerControl, HoveringTheSeekBarShowsTheKeyFrameItWouldLandOnButNotInTheSnapshot) {
+  load("h263_10s.flv", "pauseAtFirstFrame*true*b||");
+  ASSERT_TRUE(waitState(PlayState::Paused));
+  ASSERT_TRUE(waitFrame());
+  drain();
+  const int64_t before = flash.engine().positionMs();
+  const QRect track = flash.barLayout().seekTrack;
+  const QPoint at = barPoint(track, 0.45); // about 4.5 s: the key frame at 4.025 s
+  QTest::mouseMove(&flash, at);
+  // The box above the bar, with the picture's room once it has come.
+  const QSize picture(media::SeekPreview::kWidth, 120);
+  const QRect box = flash::seekPreviewBox(flash.barLayout(), at.x() - flash.barRect().left(),
+                                          picture, 0, flash.font())
+                        .translated(flash.barRect().topLeft());
+  ASSERT_TRUE(waitFor([&] {
+    const QImage shown = flash.grab().toImage();
+    return colourCount(shown, box.adjusted(4, 4, -4, -24)) > 30 &&
+           shown.copy(box) != flash.renderImage().copy(box);
+  })) << "no picture in the preview";
+  // The engine did not move: a preview is no seek.
+  EXPECT_EQ(flash.engine().positionMs(), before);
+  // Leaving the bar takes it away.
+  QTest::mouseMove(&flash, QPoint(10, 10));
+  ASSERT_TRUE(
+      waitFor([&] { return flash.grab().toImage().copy(box) == flash.renderImage().copy(box); }));
+}
+
 TEST_F(PlayerControl, ADraggedSeekBarIsNotMovedByPositionUpdates) {
   holdClock(0.5); // far from the end until the press
   load("h263_10s.flv", "");
