@@ -210,6 +210,27 @@ panel=$((550 / 3))
 narrow=$(edge_at $((550 - 5 - panel)))
 [ "$narrow" = $((550 - 5 - panel)) ] || e2e_fail "at 550 wide the panel's edge is at $narrow"
 
+# Narrowed only in width, the window holds a wide panel to a third as well,
+# so its toggle button stays clear of the menu bar's buttons.
+size ctrl+d $((905 + 10 + panel)) $((509 + 148))
+e0=$(edge_at $((WIDTH - 5 - panel)))
+drag -400
+wide=$(edge_at $((WIDTH - 5 - WIDTH / 3)))
+[ "$wide" = $((WIDTH - 5 - WIDTH / 3)) ] || e2e_fail "at $WIDTH wide the panel's edge is at $wide"
+tall=$HEIGHT
+xdotool windowsize "$wid" 550 "$tall"
+for _ in $(seq 50); do
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  [ "$WIDTH" = 550 ] && [ "$HEIGHT" = "$tall" ] && break
+  sleep 0.1
+done
+[ "$WIDTH" = 550 ] && [ "$HEIGHT" = "$tall" ] || e2e_fail "the window did not narrow: $(geometry)"
+narrow=$(edge_at $((550 - 5 - panel)))
+shot narrowed "$wid"
+[ "$narrow" = $((550 - 5 - panel)) ] || e2e_fail "narrowed in width only, the panel's edge is at $narrow"
+# The Help button, the last of the menu bar, ends at 5 + 223 + 38.
+[ $((narrow - 32)) -ge $((5 + 223 + 38)) ] || e2e_fail "the toggle at $((narrow - 32)) covers a menu button"
+
 xdotool key alt+x
 for _ in $(seq 100); do
   kill -0 "$pid" 2>/dev/null || break

@@ -180,7 +180,7 @@ TEST_F(PlayListTest, CommandLineMediaHasNoSuccessorAndASingleEntryRepeats) {
 // playlist (Open File's own row may keep it), and at its end nothing starts.
 // The playlist's files are gone by then, so a row that started would fail
 // and show the idle look.
-enum class Route { PlayListRow, CommandLine, History, Favorites, OpenUrl, OpenFile };
+enum class Route { PlayListRow, LiveRow, CommandLine, History, Favorites, OpenUrl, OpenFile };
 
 struct AloneCase {
   const char *name;
@@ -217,6 +217,12 @@ TEST_P(PlayAlone, NothingFollowsMediaFromElsewhere) {
   case Route::CommandLine:
     expected = c.route == Route::PlayListRow ? a : other;
     break;
+  case Route::LiveRow:
+    // A stream whose length is not known yet: live.
+    w.PlayListGlue().AddFilesToPlayList({url});
+    w.PlayListEntry(2);
+    expected = url;
+    break;
   case Route::History:
     ASSERT_EQ(w.MenuPop1->actions().at(3)->text(), other);
     w.MenuPop1->actions().at(3)->trigger();
@@ -244,7 +250,7 @@ TEST_P(PlayAlone, NothingFollowsMediaFromElsewhere) {
   EXPECT_EQ(w.PlayListPanel->Lv->PlayingItem(), c.playIndex);
 
   for (const QString &row : w.PlayList()) {
-    if (row != other) {
+    if (row != other && row != url) {
       ASSERT_TRUE(QFile::remove(row));
     }
   }
@@ -264,6 +270,7 @@ TEST_P(PlayAlone, NothingFollowsMediaFromElsewhere) {
 
 const AloneCase kAlone[] = {
     {"ARowIsFollowed", Route::PlayListRow, 0, true},
+    {"ALiveStreamRowIsNot", Route::LiveRow, 2, false},
     {"CommandLine", Route::CommandLine, -1, false},
     {"History", Route::History, -1, false},
     {"Favorites", Route::Favorites, -1, false},
