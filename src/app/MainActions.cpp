@@ -83,6 +83,10 @@ const TActionRow kActions[] = {
     {"actClearHistory", "Clear &History", "File", K(CTRL | Qt::Key_H), 0, 0, kCommand,
      &TMainActions::actClearHistory},
     {"SysMenuEx", "SysMenuEx", "", None, 0, 0, kCommand, &TMainActions::SysMenuEx},
+    {"actConvertMp4", "Convert to &MP4...", "File", None, 0, 0, kCommand,
+     &TMainActions::actConvertMp4},
+    {"actSaveRepaired", "Save &Repaired Copy...", "File", None, 0, 0, kCommand,
+     &TMainActions::actSaveRepaired},
 };
 
 using M = TMainMenus;
@@ -102,6 +106,8 @@ constexpr TMenuRow Own(const char *menu, const char *item, const char *runs, con
 const TMenuRow kMenus[] = {
     Bound("MenuPop1", "OpenFile1", "actOpenFile"),
     Bound("MenuPop1", "OpenURL1", "actOpenUrl"),
+    Bound("MenuPop1", "ConvertMp41", "actConvertMp4"),
+    Bound("MenuPop1", "SaveRepaired1", "actSaveRepaired"),
     Sep("MenuPop1", "N1", &M::N1),
     Bound("MenuPop1", "Clear1", "actClearHistory", &M::Clear1),
     Bound("MenuPop1", "Exit1", "actExit"),
@@ -157,6 +163,11 @@ const TMenuRow kMenus[] = {
         true),
     Own("PlayListPop", "lstMoveDown", "ListControl", "Move Down", K(CTRL | Qt::Key_Down),
         kListMoveDown, true),
+    Sep("PlayListPop", "MenuItem3"),
+    Own("PlayListPop", "lstConvertMp4", "actConvertMp4", "Convert to MP4...", K(), kListConvert,
+        true),
+    Own("PlayListPop", "lstSaveRepaired", "actSaveRepaired", "Save Repaired Copy...", K(),
+        kListRepair, true),
 
     Own("SysPop", "Restor1", "SysMenuEx", "Restor(&R)", K(), SC_RESTORE, false, &M::Restor1),
     Own("SysPop", "MinimizeN1", "SysMenuEx", "Minimize(&N)", K(), SC_MINIMIZE, true,

@@ -31,7 +31,8 @@ struct TMainActions {
           *FavoriteClick = nullptr, *actPlayList = nullptr, *XPMenuPop = nullptr,
           *ListControl = nullptr, *ConfigSave = nullptr, *ConfigLoad = nullptr, *MFile = nullptr,
           *MView = nullptr, *MControl = nullptr, *MFavourites = nullptr, *MHelp = nullptr,
-          *MenuClickAction = nullptr, *actClearHistory = nullptr, *SysMenuEx = nullptr;
+          *MenuClickAction = nullptr, *actClearHistory = nullptr, *SysMenuEx = nullptr,
+          *actConvertMp4 = nullptr, *actSaveRepaired = nullptr;
 };
 
 // The popup menus, and the items later handlers address by name.
@@ -58,6 +59,8 @@ enum TPlayListTag : int {
   kListMoveDown = 2,
   kListDelete = 3,
   kListAdd = 4,
+  kListConvert = 5, // the archive commands, on the chosen rows
+  kListRepair = 6,
 };
 
 enum TCheck : int { kCommand = -1, kToggle = 0, kToggleOn = 1 };

@@ -3,6 +3,7 @@
 #include "About.h"
 #include "AppLog.h"
 #include "AppPaths.h"
+#include "ArchiveTools.h"
 #include "AtomicFile.h"
 #include "FLVLib.h"
 #include "Favorites.h"
@@ -167,15 +168,30 @@ void TfrmMain::BindHandlers() {
   const auto open = [this](const QString &Target, bool IsFile) { OpenMedia(Target, IsFile); };
   bind(HistoryClick, [open](QObject *s) { lists::HistoryClickExecute(s, open); });
   bind(FavoriteClick, [open](QObject *s) { lists::FavoriteClickExecute(s, open); });
-  bind(actClearHistory,
-       [this](QObject *) {
-         // A history that failed to load is kept aside, not deleted.
-         lists::SetUnloadedListAside(HistoryFile(), FHistoryUnreadable);
-         lists::actClearHistoryExecute(MenuPop1, HistoryFile());
-         FHistoryUnreadable = false;
-       });
+  bind(actClearHistory, [this](QObject *) {
+    // A history that failed to load is kept aside, not deleted.
+    lists::SetUnloadedListAside(HistoryFile(), FHistoryUnreadable);
+    lists::actClearHistoryExecute(MenuPop1, HistoryFile());
+    FHistoryUnreadable = false;
+  });
   FListClicks = {[this](QObject *s) { HistoryClick->Execute(s); },
                  [this](QObject *s) { FavoriteClick->Execute(s); }};
+
+  // The archive commands: from the playlist's menu on its chosen rows, from
+  // the File menu on files asked for (a repair: the local file playing).
+  const auto fromPlayList = [this](QObject *s) {
+    const auto *item = qobject_cast<const QAction *>(s);
+    return item && PlayListPanel->PopupItem(item->property("Tag").toInt()) == item;
+  };
+  bind(actConvertMp4, [this, fromPlayList](QObject *s) {
+    FArchive->ConvertToMp4(fromPlayList(s) ? PlayListPanel->ChosenPaths() : QStringList());
+  });
+  bind(actSaveRepaired, [this, fromPlayList](QObject *s) {
+    const QString media = CurrentMedia();
+    FArchive->SaveRepairedCopy(fromPlayList(s)      ? PlayListPanel->ChosenPaths().value(0)
+                               : IsStreamUrl(media) ? QString()
+                                                    : media);
+  });
 
   // Media information and snapshots.
   bind(actFLVInfo, [this](QObject *) { TfrmFlvInfo::ShowFor(this, FLVItem()); });
@@ -288,6 +304,7 @@ void TfrmMain::CreateSkin() {
     connect(
         m, &QMenu::triggered, this, [this] { FOpener->FocusPicture(); }, Qt::QueuedConnection);
   FDialogSkin = ov::NewDefaultSkinDialog(this);
+  FArchive = new app::TArchiveTools(this, FDialogSkin);
 }
 
 void TfrmMain::CreateOpenFlow() {

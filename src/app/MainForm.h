@@ -30,6 +30,7 @@ class TPlayerKeys;
 class TMpris;
 class TOpenFlow;
 class TPlayListController;
+class TArchiveTools;
 } // namespace app
 
 // The main window: its components, commands, menus and lifecycle. It wires:
@@ -55,6 +56,7 @@ public:
 
   // The units the window wires together.
   app::TOpenFlow &Opener() const { return *FOpener; }
+  app::TArchiveTools &Archive() const { return *FArchive; }
   app::TPlayListController &PlayListGlue() const { return *FPlayListGlue; }
   app::TViewModes &Views() const { return *FViews; }
   app::TSkinFrame &Frame() const { return *FFrame; }
@@ -148,6 +150,7 @@ private:
   app::TPreferences FPrefs;
 
   app::TOpenFlow *FOpener = nullptr;
+  app::TArchiveTools *FArchive = nullptr; // Convert to MP4, Save Repaired Copy
   std::unique_ptr<app::TPlayListController> FPlayListGlue;
   app::TSkinFrame *FFrame = nullptr;
   app::TSkinMenuBar *FMenuBar = nullptr;

@@ -56,6 +56,7 @@ TPlayListPanel::TMenuState TPlayListPanel::MenuState(int Count, int ItemIndex, b
   s.Clear = Count > 0;
   s.MoveUp = ItemIndex > 0 && ItemIndex < Count;
   s.MoveDown = ItemIndex >= 0 && ItemIndex < Count - 1;
+  s.Chosen = Count > 0 && (AnySelected || (ItemIndex >= 0 && ItemIndex < Count));
   return s;
 }
 
@@ -81,6 +82,10 @@ void TPlayListPanel::UpdateMenuState() {
       break;
     case app::kListMoveDown:
       a->setEnabled(s.MoveDown);
+      break;
+    case app::kListConvert:
+    case app::kListRepair:
+      a->setEnabled(s.Chosen);
       break;
     default:
       break;
@@ -153,6 +158,16 @@ void TPlayListPanel::SetPopupMenu(QMenu *PlayListPop) {
   Lv->installEventFilter(this);
   Lv->SetPopupMenu(PlayListPop);
   connect(PlayListPop, &QMenu::aboutToShow, this, &TPlayListPanel::UpdateMenuState);
+}
+
+QStringList TPlayListPanel::ChosenPaths() const {
+  QStringList out;
+  for (int i = 0; i < FModel.Count(); ++i)
+    if (Lv->Selected(i))
+      out << FModel.Paths()[i];
+  if (out.isEmpty() && Lv->ItemIndex() >= 0 && Lv->ItemIndex() < FModel.Count())
+    out << FModel.Paths()[Lv->ItemIndex()];
+  return out;
 }
 
 QAction *TPlayListPanel::PopupItem(int Tag) const {

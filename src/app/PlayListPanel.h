@@ -46,6 +46,7 @@ public:
   // Which of the menu's commands would do something now.
   struct TMenuState {
     bool Delete = false, Clear = false, MoveUp = false, MoveDown = false;
+    bool Chosen = false; // a row to convert or repair
     bool operator==(const TMenuState &) const = default;
   };
   static TMenuState MenuState(int Count, int ItemIndex, bool AnySelected);
@@ -58,6 +59,9 @@ public:
   void SetPopupMenu(QMenu *PlayListPop);
   // That menu's item of a tag (ListControlExecute's tags), nullptr when none.
   QAction *PopupItem(int Tag) const;
+  // The rows the archive commands act on: the selected ones, or the current
+  // one when none is selected.
+  QStringList ChosenPaths() const;
 
   // Local files of a drop, in its order, as they join the playlist: existing
   // ".flv" files in any letter case. Names that are not valid text keep

@@ -60,6 +60,14 @@ public:
     return name;
   }
 
+  QString GetExistingDirectory(QWidget *, const QString &title, const QString &start) override {
+    folderAsked.push_back({title, start});
+    if (folderNames.empty())
+      return {};
+    const QString name = folderNames.front();
+    folderNames.pop_front();
+    return name;
+  }
   bool AskYesNo(QWidget *, const QString &, const QString &text) override {
     questions << text;
     return yes;
@@ -78,8 +86,10 @@ public:
   std::deque<QStringList> openNames; // per open dialog; a single-file one takes the first
   std::deque<QString> saveNames;     // per save dialog
   QString saveFilter;                // the filter picked in a save dialog; empty: the one shown
-  QStringList questions;             // the yes-or-no questions asked, in order
-  bool yes = false;                  // the answer to each of them
+  std::deque<QString> folderNames;   // per folder dialog
+  std::vector<std::pair<QString, QString>> folderAsked; // each folder dialog's title and start
+  QStringList questions;                                // the yes-or-no questions asked, in order
+  bool yes = false;                                     // the answer to each of them
 
 private:
   QStringList takeOpen() {

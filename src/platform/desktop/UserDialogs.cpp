@@ -54,6 +54,15 @@ public:
     NoteDialogChoice(file);
     return file;
   }
+  QString GetExistingDirectory(QWidget *parent, const QString &title,
+                               const QString &start) override {
+    QFileDialog dialog(parent, title, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted)
+      return {};
+    return RecoverPathBytes(dialog.selectedFiles().value(0));
+  }
   QStringList GetOpenFileNames(QWidget *parent, const QString &title,
                                const QString &filter) override {
     QFileDialog dialog(parent, title, TakeDialogStartPath());

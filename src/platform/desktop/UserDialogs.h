@@ -32,6 +32,13 @@ public:
   // final name (an extension it adds) and asks itself (AskYesNo).
   virtual QString GetSaveFileName(QWidget *parent, const QString &title, const QString &filter,
                                   QString *selectedFilter) = 0;
+  // A folder to put results in, starting at `start`; empty when cancelled.
+  // Fakes that do not answer it cancel.
+  virtual QString GetExistingDirectory(QWidget *parent, const QString &title,
+                                       const QString &start) {
+    (void)parent, (void)title, (void)start;
+    return {};
+  }
   // A question with Yes and No, No the default; true for Yes. Dialogs that
   // answer no questions (most test fakes) say No, so nothing is replaced or
   // lost that was not meant to be.

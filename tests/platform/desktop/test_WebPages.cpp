@@ -116,7 +116,7 @@ TEST_F(DesktopOpener, ANonZeroExitIsNoAssociationAndIsReported) {
   const QString url = desktop::WebPageUrl(QStringLiteral("/help/how-to-play-flv-files/"));
   EXPECT_EQ(OpenAndWait(url), 31);
 
-  ovtest::RecordingMessages rec;
+  ovtest::ScriptedDialogs rec;
   desktop::SetDialogs(&rec);
   bool answered = false;
   desktop::OpenWebPage(nullptr, url);
