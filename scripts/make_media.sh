@@ -115,4 +115,10 @@ if [ "$set" = bench ]; then
     -c:v flv -b:v 50k -g 50 -c:a libmp3lame -b:a 32k -ar 22050 -ac 1 -shortest
   make long_600s_nometa.flv -f lavfi -i "$(video 160x120 5 600)" -f lavfi -i "$(tone 440 22050 600)" \
     -c:v flv -b:v 50k -g 50 -c:a libmp3lame -b:a 32k -ar 22050 -ac 1 -shortest -flvflags no_metadata
+  # What converting to MP4 is timed on: a long H.264/AAC file that is copied,
+  # and a minute of Sorenson and MP3 whose picture is encoded.
+  make long_720p_600s.flv -f lavfi -i "$(video 1280x720 25 600)" -f lavfi -i "$(tone 440 44100 600)" \
+    -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 50 -c:a aac -b:a 128k -ac 2 -shortest
+  make sorenson_60s.flv -f lavfi -i "$(video 320x240 25 60)" -f lavfi -i "$(tone 440 44100 60)" \
+    -c:v flv -b:v 400k -g 50 -c:a libmp3lame -b:a 96k -ac 2 -shortest
 fi

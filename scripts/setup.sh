@@ -27,7 +27,7 @@ packages=(
   # fuzzing the FLV reader (clang's libFuzzer runtime)
   clang-14 libclang-rt-14-dev
   # peers the benchmarks compare against
-  mediainfo mpv hyperfine time
+  mediainfo mpv hyperfine time bc
   # checks the repaired copies other players seek by
   flvmeta
   # profiling the player while it plays (perf record -g)

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Converting to MP4 against the ffmpeg command line doing the same work:
+#   a 600 s 1280x720 H.264/AAC file, copied (goal: at most 1.2 times ffmpeg's
+#   wall time with -c copy -movflags +faststart);
+#   60 s of Sorenson and MP3, the picture encoded with x264 at the player's
+#   settings (CRF 18, preset medium) and the MP3 copied, as the player does
+#   (goal: at most 1.1 times).
+# Usage: convert_bench.sh BUILD_DIR [REPEATS]   (medians of REPEATS runs, 3 by default)
+set -euo pipefail
+build=$(cd "${1:?usage: convert_bench.sh BUILD_DIR [REPEATS]}" && pwd)
+repeats=${2:-3}
+cmake --build "$build" --target convertbench bench_fixtures >/dev/null
+media=$build/bench-fixtures
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+timeit() { # command...: wall seconds
+  local s e
+  s=$(date +%s.%N)
+  "$@" >/dev/null 2>&1
+  e=$(date +%s.%N)
+  echo "$e - $s" | bc -l
+}
+row() { # label source ffmpeg-args...
+  local label=$1 src=$2
+  shift 2
+  local ours=() theirs=()
+  for ((i = 0; i < repeats; i++)); do
+    rm -f "$work"/*.mp4
+    ours+=("$("$build/bin/convertbench" "$src" "$work/ours.mp4")")
+    theirs+=("$(timeit ffmpeg -nostdin -y -v error -i "$src" "$@" "$work/theirs.mp4")")
+  done
+  local o t
+  o=$(printf '%s\n' "${ours[@]}" | median)
+  t=$(printf '%s\n' "${theirs[@]}" | median)
+  printf '%-34s orlanview %7.2f s   ffmpeg %7.2f s   ratio %.2f\n' "$label" "$o" "$t" \
+    "$(echo "$o / $t" | bc -l)"
+}
+
+row "600 s 720p H.264/AAC, copied" "$media/long_720p_600s.flv" -c copy -movflags +faststart
+row "60 s Sorenson/MP3, x264 + copy" "$media/sorenson_60s.flv" -c:v libx264 -crf 18 \
+  -preset medium -pix_fmt yuv420p -c:a copy -movflags +faststart
