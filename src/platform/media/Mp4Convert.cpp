@@ -25,6 +25,7 @@ extern "C" {
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -112,6 +113,8 @@ public:
         avio_closep(&oc_->pb);
       avformat_free_context(oc_);
     }
+    for (AVPacket *p : kept_)
+      av_packet_free(&p);
     av_packet_free(&pkt_);
     av_packet_free(&outPkt_);
     av_frame_free(&frame_);
@@ -122,7 +125,8 @@ public:
 
   ConversionResult run() {
     ConversionResult r;
-    if (!open(r) || !makeTracks(r) || !begin(r) || !copyAll(r) || !finish(r) || !check(r))
+    if (!open(r) || !makeTracks(r) || !learnFormats(r) || !begin(r) || !copyAll(r) || !finish(r) ||
+        !check(r))
       return r;
     r.ok = true;
     r.output = target_;
@@ -287,6 +291,66 @@ private:
       return false;
     t.out->time_base = t.enc->time_base;
     return true;
+  }
+
+  // A picture stream copied without its pixel format (a VP9 or AV1 record
+  // that said too little) would get an MP4 entry no player opens: its first
+  // packets are decoded to learn it, and kept to be written first.
+  bool learnFormats(ConversionResult &r) {
+    std::vector<Track *> unknown;
+    for (auto &t : tracks_)
+      if (t->copy && t->out->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+          t->out->codecpar->format < 0)
+        unknown.push_back(t.get());
+    for (Track *t : unknown) {
+      const AVCodecParameters *par = t->out->codecpar;
+      const AVCodec *codec = avcodec_find_decoder(par->codec_id);
+      AVCodecContext *dec = codec ? avcodec_alloc_context3(codec) : nullptr;
+      if (dec && avcodec_parameters_to_context(dec, par) >= 0 &&
+          avcodec_open2(dec, codec, nullptr) >= 0)
+        t->dec = dec;
+      else
+        avcodec_free_context(&dec);
+    }
+    constexpr size_t kMaxKept = 256;
+    while (!unknown.empty() && kept_.size() < kMaxKept && !cancel_) {
+      AVPacket *p = av_packet_alloc();
+      if (!p || demuxer_->read(p) < 0) {
+        av_packet_free(&p);
+        break;
+      }
+      kept_.push_back(p);
+      for (auto it = unknown.begin(); it != unknown.end();) {
+        Track *t = *it;
+        bool learnt = !t->dec;
+        if (t->dec && p->stream_index == t->in && avcodec_send_packet(t->dec, p) >= 0 &&
+            avcodec_receive_frame(t->dec, frame_) == 0) {
+          AVCodecParameters *out = t->out->codecpar;
+          out->format = frame_->format;
+          if (out->width <= 0 || out->height <= 0)
+            out->width = frame_->width, out->height = frame_->height;
+          if (out->profile < 0)
+            out->profile = t->dec->profile;
+          out->color_range = frame_->color_range;
+          out->color_primaries = frame_->color_primaries;
+          out->color_trc = frame_->color_trc;
+          out->color_space = frame_->colorspace;
+          out->chroma_location = frame_->chroma_location;
+          av_frame_unref(frame_);
+          learnt = true;
+        }
+        if (learnt) {
+          avcodec_free_context(&t->dec);
+          videoSize_ = {t->out->codecpar->width, t->out->codecpar->height};
+          it = unknown.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+    for (Track *t : unknown)
+      avcodec_free_context(&t->dec);
+    return cancel_ ? fail(r, {}) : true;
   }
 
   bool begin(ConversionResult &r) {
@@ -477,7 +541,14 @@ private:
     for (;;) {
       if (cancel_)
         return fail(r, {});
-      const int ret = demuxer_->read(pkt_);
+      int ret = 0;
+      if (!kept_.empty()) {
+        av_packet_move_ref(pkt_, kept_.front());
+        av_packet_free(&kept_.front());
+        kept_.pop_front();
+      } else {
+        ret = demuxer_->read(pkt_);
+      }
       if (ret == AVERROR_EOF)
         break;
       if (ret < 0)
@@ -501,6 +572,10 @@ private:
           progress_(done_);
         }
       }
+      // MP4 keeps each sample's length; one the source did not give would be
+      // guessed from the next, and the last one lost.
+      if (t->copy && pkt_->duration <= 0)
+        pkt_->duration = std::llround(packetLength(*t, pkt_) / av_q2d(t->inTb));
       const bool ok = t->copy ? write(pkt_, *t, t->inTb, r) : decode(*t, pkt_, r);
       av_packet_unref(pkt_);
       if (!ok)
@@ -605,6 +680,7 @@ private:
   std::vector<Track *> byIn_;
   AVPacket *pkt_ = nullptr, *outPkt_ = nullptr;
   AVFrame *frame_ = nullptr, *conv_ = nullptr;
+  std::deque<AVPacket *> kept_; // read while learning formats, written first
   double durationSec_ = NAN, startSec_ = 0;
   double frameSec_ = 0.04;
   double done_ = 0;

@@ -95,6 +95,10 @@ struct ConvertCase {
   const char *video; // what ffprobe names in the result; "" for none
   const char *audio;
   bool videoCopied, audioCopied;
+  // What the source holds where ffprobe cannot read it (Enhanced FLV, codec
+  // 12): zero to take ffprobe's reading of the source.
+  int width = 0, height = 0;
+  double duration = 0;
 };
 
 const ConvertCase kConvertCases[] = {
@@ -106,6 +110,13 @@ const ConvertCase kConvertCases[] = {
     {"flashsv.flv", "h264", "", false, false},
     {"speex.flv", "", "aac", false, false},
     {"pcm_s16le.flv", "", "aac", false, false},
+    // Enhanced FLV and HEVC as codec 12: MP4 holds all of it as it is.
+    {"hevc_opus.flv", "hevc", "opus", true, true, 160, 120, 2.0},
+    {"hevc12_aac.flv", "hevc", "aac", true, true, 160, 120, 2.0},
+    {"hevc_eac3.flv", "hevc", "eac3", true, true, 160, 120, 2.0},
+    {"av1_flac.flv", "av1", "flac", true, true, 160, 120, 2.0},
+    {"vp9_ac3.flv", "vp9", "ac3", true, true, 160, 120, 2.0},
+    {"mp4_named.flv", "hevc", "aac", true, true},
 };
 
 TEST(ConvertToMp4, CopiesWhatMp4HoldsEncodesTheRestAndKeepsDurationAndSize) {
@@ -130,8 +141,14 @@ TEST(ConvertToMp4, CopiesWhatMp4HoldsEncodesTheRestAndKeepsDurationAndSize) {
     EXPECT_EQ(Entries(dir.path()), QStringList{QFileInfo(target).fileName()})
         << "only the result is left";
 
-    const Probe in = ffprobe(source), out = ffprobe(target);
-    ASSERT_TRUE(in.ok && out.ok);
+    Probe in = ffprobe(source);
+    const Probe out = ffprobe(target);
+    ASSERT_TRUE(out.ok);
+    if (c.width) {
+      in.width = c.width, in.height = c.height, in.duration = c.duration;
+      in.frameRate = out.frameRate;
+    }
+    ASSERT_TRUE(in.ok || c.width);
     EXPECT_EQ(out.video, c.video);
     EXPECT_EQ(out.audio, c.audio);
     if (!out.video.isEmpty()) {
