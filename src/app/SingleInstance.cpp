@@ -234,7 +234,8 @@ THandOverResult HandToRunningCopy(const QString &socketPath, const QString &medi
         !socket.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)))) {
       if (socket.canReadLine())
         break;
-      qCWarning(lcApp) << "the running copy did not answer the hand-over";
+      // Retried by the caller: an owner that is ending closes without one.
+      qCDebug(lcApp) << "the running copy did not answer the hand-over";
       return THandOverResult::NoCopy;
     }
   }

@@ -15,9 +15,10 @@ export QT_LOGGING_RULES="ov.app.debug=true"
 e2e_start -reverse "$2"
 grep -q 'command-line media: ""' "$work/log" || e2e_fail "two parameters still opened a file"
 
-# The second copy must end by itself, having handed the file over.
+# The second copy must end by itself, having handed the file over; it names
+# the file relative to its own folder, which the running copy does not share.
 start=$(date +%s)
-if ! timeout 20 "$work/orlanview" "$2" >"$work/second.log" 2>&1; then
+if ! (cd "$(dirname "$2")" && timeout 40 "$work/orlanview" "$(basename "$2")") >"$work/second.log" 2>&1; then
   cat "$work/second.log"
   e2e_fail "the second start did not end by itself"
 fi

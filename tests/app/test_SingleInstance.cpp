@@ -437,7 +437,14 @@ protected:
     s_name = QStringLiteral("ovt%1").arg(::getpid()).toStdString();
     const std::string cmd =
         "useradd --system --no-create-home --shell /usr/sbin/nologin " + s_name + " 2>/dev/null";
-    if (std::system(cmd.c_str()) != 0) {
+    // Tests running at once take turns at the user database's lock.
+    bool made = false;
+    for (int attempt = 0; attempt < 50 && !made; ++attempt) {
+      made = std::system(cmd.c_str()) == 0;
+      if (!made)
+        ::usleep(100 * 1000);
+    }
+    if (!made) {
       s_name.clear();
       return;
     }
@@ -454,7 +461,7 @@ protected:
   void SetUp() override {
     InstanceTest::SetUp();
     if (s_name.empty() || s_uid == 0)
-      GTEST_SKIP() << "needs root to make a second user";
+      GTEST_SKIP() << "needs root (and useradd) to make a second user";
   }
 
   // A process of the other user; `before` runs as root first (it may bind).
