@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "FLVLib.h"
+#include "HostileFiles.h"
 #include "SinImagePaint.h"
 #include "uIListControl.h"
 
@@ -14,7 +15,6 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -539,17 +539,8 @@ TEST_F(MainFormTest, AFullDiskAtExitKeepsEveryFileAndSaysSo) {
   }
 }
 
-// A pid that no process has: a child that has been waited for.
-pid_t DeadPid() {
-  const pid_t child = ::fork();
-  if (child == 0)
-    ::_exit(0);
-  ::waitpid(child, nullptr, 0);
-  return child;
-}
-
 TEST_F(MainFormTest, TheStartRemovesTheTemporariesOfAKilledRun) {
-  const QString dead = QString::number(DeadPid()), alive = QString::number(::getppid());
+  const QString dead = QString::number(ov::test::DeadPid()), alive = QString::number(::getppid());
   const QStringList stale = {"History.xml.tmp-" + dead + "-0", "vevuredu.dat.tmp-" + dead + "-2",
                              "orlanview-preferences.json.tmp-" + dead + "-0"};
   const QStringList kept = {"PlayList.xml.tmp-" + alive + "-0", "notes.txt.tmp-" + dead + "-0"};

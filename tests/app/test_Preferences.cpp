@@ -15,17 +15,9 @@ using ov::test::THostile;
 const QByteArray kGood = R"({"volume": 0.25, "muted": true, "lastFolder": "/v", "positions": []})"
                          "\n";
 
-class PreferencesOverHostileFile : public ::testing::TestWithParam<ov::test::THostileCase> {
+class PreferencesOverHostileFile : public ov::test::THostileFileTest {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(Dir.isValid());
-    Placed = ov::test::PlaceHostile(GetParam().Kind, Path, kGood);
-    if (!Placed.Skip.isEmpty())
-      GTEST_SKIP() << Placed.Skip.toStdString();
-  }
-  QTemporaryDir Dir;
-  const QString Path = Dir.filePath(QString::fromLatin1(app::kPreferencesFileName));
-  ov::test::TPlaced Placed;
+  void SetUp() override { Place(QString::fromLatin1(app::kPreferencesFileName), kGood); }
 };
 
 bool IsNoFile(THostile Kind) {
@@ -34,7 +26,7 @@ bool IsNoFile(THostile Kind) {
 }
 
 TEST_P(PreferencesOverHostileFile, ReadingKeepsADamagedFileAsideAndNeverBlocks) {
-  const THostile kind = GetParam().Kind;
+  const THostile kind = Kind();
   const ov::test::TIdentity before = ov::test::IdentityOf(Path);
   app::TPreferences p;
   QString notice;
@@ -59,7 +51,7 @@ TEST_P(PreferencesOverHostileFile, ReadingKeepsADamagedFileAsideAndNeverBlocks) 
 }
 
 TEST_P(PreferencesOverHostileFile, SavingReplacesOnlyAFile) {
-  const THostile kind = GetParam().Kind;
+  const THostile kind = Kind();
   const ov::test::TIdentity before = ov::test::IdentityOf(Path);
   const std::vector<std::string> entries = ov::test::FolderEntries(Dir.path());
   app::TPreferences p;
