@@ -367,6 +367,12 @@ TEST_F(ListFileStart, ALinkedListIsWrittenThroughItsLink) {
   EXPECT_EQ(IdentityOf(path), link) << "the link became a plain file";
   EXPECT_EQ(listtest::ParseList(ReadBytes(placed.LinkTarget)).Entries.size(), 1u);
   EXPECT_TRUE(ReadBytes(placed.LinkTarget).contains("/v/c.flv"));
+  // Cleared, the link stays and leads to an empty list.
+  lists::SavePlayListFile(path, {});
+  EXPECT_EQ(IdentityOf(path), link);
+  EXPECT_TRUE(listtest::ParseList(ReadBytes(placed.LinkTarget)).Entries.empty());
+  EXPECT_TRUE(lists::LoadPlayListFile(path)->empty());
+
   lists::THistoryList history;
   const QString historyPath = Dir.filePath("History.xml");
   const ov::test::TPlaced linkedHistory =
@@ -374,6 +380,9 @@ TEST_F(ListFileStart, ALinkedListIsWrittenThroughItsLink) {
   history.Record(historyPath, "/v/d.flv");
   EXPECT_TRUE(ReadBytes(linkedHistory.LinkTarget).contains("/v/d.flv"));
   EXPECT_EQ(IdentityOf(historyPath).Mode & S_IFMT, mode_t(S_IFLNK));
+  history.Clear(historyPath);
+  EXPECT_EQ(IdentityOf(historyPath).Mode & S_IFMT, mode_t(S_IFLNK));
+  EXPECT_TRUE(listtest::ParseList(ReadBytes(linkedHistory.LinkTarget)).Entries.empty());
 }
 
 // A change to a read-only list stays in memory; the file is kept and the
