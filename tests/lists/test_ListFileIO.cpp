@@ -432,15 +432,13 @@ namespace {
 
 using ov::test::THostile;
 
-class ListOverHostileFile : public ::testing::TestWithParam<ov::test::THostileCase> {
+class ListOverHostileFile : public ov::test::THostileFileTest {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(Dir.isValid());
+    Place(QStringLiteral("PlayList.xml"), kNumbered, off_t(1) << 30);
     lists::SetListNotice([this](const QString &Text) { Said << Text; });
   }
   void TearDown() override { lists::SetListNotice({}); }
-  QTemporaryDir Dir;
-  const QString Path = Dir.filePath(QStringLiteral("PlayList.xml"));
   QStringList Said;
 };
 
@@ -449,10 +447,7 @@ protected:
 // read-only list is kept (said once), and what is not a list is never
 // replaced.
 TEST_P(ListOverHostileFile, LoadAndSave) {
-  const THostile kind = GetParam().Kind;
-  const ov::test::TPlaced placed = ov::test::PlaceHostile(kind, Path, kNumbered, off_t(1) << 30);
-  if (!placed.Skip.isEmpty())
-    GTEST_SKIP() << placed.Skip.toStdString();
+  const THostile kind = Kind();
   const ov::test::TIdentity before = ov::test::IdentityOf(Path);
   const bool readable = kind == THostile::LinkToFile || kind == THostile::ReadOnly;
   ov::test::ReturnsWithoutBlocking(
@@ -476,7 +471,7 @@ TEST_P(ListOverHostileFile, LoadAndSave) {
       Path);
   if (kind == THostile::LinkToFile) {
     EXPECT_EQ(ov::test::IdentityOf(Path), before) << "the link itself stays";
-    EXPECT_TRUE(ReadBytes(placed.LinkTarget).contains("/v/c.flv"));
+    EXPECT_TRUE(ReadBytes(Placed.LinkTarget).contains("/v/c.flv"));
   } else {
     EXPECT_EQ(ov::test::IdentityOf(Path), before);
   }
