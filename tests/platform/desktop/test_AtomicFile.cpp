@@ -224,6 +224,16 @@ TEST_F(Replace, FlushesTheFileBeforeTheRenameAndTheFolderAfter) {
   EXPECT_EQ(syncs[1].second, QByteArray("new"));
 }
 
+// A name at the file system's limit still has room for its temporary.
+TEST_F(Replace, ANameAtTheLengthLimitIsReplacedToo) {
+  const QString longName = Dir.filePath(QString(255, u'n'));
+  ASSERT_TRUE(desktop::ReplaceFileAtomically(longName, "one").Ok());
+  ASSERT_TRUE(desktop::ReplaceFileAtomically(longName, "two").Ok());
+  EXPECT_EQ(ov::test::FileBytes(longName), QByteArray("two"));
+  EXPECT_EQ(ov::test::FolderEntries(Dir.path()),
+            (std::vector<std::string>{"file", std::string(255, 'n')}));
+}
+
 TEST(SetFileAside, TakesTheFirstFreeNameAndNeverReplacesOne) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("prefs.json"));
