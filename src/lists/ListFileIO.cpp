@@ -89,6 +89,14 @@ void WriteListFile(const QString &FileName, const QByteArray &Data, bool Private
 
 void RemoveListFile(const QString &FileName) {
   const QByteArray path = desktop::PathToBytes(FileName);
+  struct stat st {};
+  if (::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode) &&
+      ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+    // A link (a dotfiles layout) stays where the user put it: the list it
+    // leads to is emptied instead.
+    WriteListFile(FileName, NewProfileSettings(FileName)->XML());
+    return;
+  }
   if (::unlink(path.constData()) == 0 || errno == ENOENT)
     return;
   const int error = errno;

@@ -29,7 +29,8 @@ std::optional<QByteArray> ReadListFile(const QString &FileName);
 // was. A Private file (one holding a password) is readable by its owner only.
 void WriteListFile(const QString &FileName, const QByteArray &Data, bool Private = false);
 
-// Deletes the file when it exists; throws EListFileError when it can't.
+// Deletes the file when it exists; throws EListFileError when it can't. A
+// link to a list is kept, and the list it leads to is written empty.
 void RemoveListFile(const QString &FileName);
 
 // Where what the user is told once per run goes (the window shows it); it is

@@ -1,6 +1,8 @@
 #include "MainFormFixture.h"
 
+#include "AtomicFile.h"
 #include "FLVLib.h"
+#include "HostileFiles.h"
 #include "SinImagePaint.h"
 #include "uIListControl.h"
 
@@ -9,6 +11,11 @@
 #include <QMenu>
 
 #include <functional>
+#include <iostream>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -482,6 +489,112 @@ TEST_F(MainFormTest, ABrokenListIsKeptAsideAtItsFirstChangeAndSavedFromThenOn) {
       QFile::remove(data(name));
     dialogs.shown.clear();
   }
+}
+
+// A full disk at exit: every file stays as it was, and each failed save is
+// said. On a small tmpfs where the test may mount one, and through the write
+// seam everywhere.
+TEST_F(MainFormTest, AFullDiskAtExitKeepsEveryFileAndSaysSo) {
+  const QByteArray prefs = R"({"volume": 0.25, "muted": false, "lastFolder": "", "positions": []})";
+  const QByteArray settings("\x2c\x01\x00\x00\x01\x00\x00", 7);
+  const QByteArray playList = "<?xml version=\"1.0\"?>\n<ProfileSettings MaxID=\"0\">\n"
+                              " <Profile ID=\"0\" filename=\"/v/a.flv\" title=\"a.flv\"/>\n"
+                              "</ProfileSettings>\n";
+  for (const bool mounted : {true, false}) {
+    SCOPED_TRACE(mounted ? "a full tmpfs" : "a write seam that finds no space");
+    QString folder = dir.path();
+    QByteArray mountPoint;
+    if (mounted) {
+      folder = data("disk");
+      ASSERT_TRUE(QDir().mkpath(folder));
+      mountPoint = QFile::encodeName(folder);
+      if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0) {
+        std::cout << "no tmpfs here (" << std::strerror(errno) << "); the seam alone\n";
+        continue;
+      }
+    }
+    SetDataDirectory(folder);
+    const QString files[] = {folder + "/orlanview-preferences.json", folder + "/vevuredu.dat",
+                             folder + "/PlayList.xml"};
+    writeFile(files[0], prefs);
+    writeFile(files[1], settings);
+    writeFile(files[2], playList);
+    TfrmMain &w = make();
+    w.show();
+    ASSERT_EQ(w.Lv->Items().Count(), 1);
+    w.flashPlayer->setSoundLevel(0.75, true);
+    w.PlayListPanel->SetPanelWidth(200);
+    if (mounted) {
+      // Filled to the last byte.
+      const int fd = ::open((mountPoint + "/filler").constData(), O_WRONLY | O_CREAT, 0600);
+      ASSERT_GE(fd, 0);
+      const QByteArray page(4096, 'f');
+      while (::write(fd, page.constData(), size_t(page.size())) > 0) {
+      }
+      while (::write(fd, "f", 1) > 0) {
+      }
+      ::close(fd);
+    } else {
+      desktop::SetFileWriteHooksForTest({[](int, const char *, size_t) -> ssize_t {
+                                           errno = ENOSPC;
+                                           return -1;
+                                         },
+                                         {}});
+    }
+    form.reset();
+    desktop::SetFileWriteHooksForTest({});
+    EXPECT_EQ(readFile(files[0]), prefs);
+    EXPECT_EQ(readFile(files[1]), settings);
+    EXPECT_EQ(readFile(files[2]), playList);
+    QStringList said;
+    for (const auto &m : dialogs.messages)
+      said << m.text;
+    ASSERT_EQ(said.size(), 2) << said.join('\n').toStdString();
+    EXPECT_TRUE(said[0].contains("orlanview-preferences.json") &&
+                said[0].contains("No space left on device"))
+        << said[0].toStdString();
+    EXPECT_TRUE(said[1].contains("vevuredu.dat") && said[1].contains("No space left on device"))
+        << said[1].toStdString();
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+      EXPECT_FALSE(name.contains(".tmp-")) << "a temporary file was left: " << name.toStdString();
+    dialogs.messages.clear();
+    SetDataDirectory(dir.path());
+    if (mounted) {
+      ASSERT_EQ(::umount(mountPoint.constData()), 0);
+    }
+  }
+}
+
+TEST_F(MainFormTest, TheStartRemovesTheTemporariesOfAKilledRun) {
+  const QString dead = QString::number(ov::test::DeadPid()), alive = QString::number(::getppid());
+  const QStringList stale = {"History.xml.tmp-" + dead + "-0", "vevuredu.dat.tmp-" + dead + "-2",
+                             "orlanview-preferences.json.tmp-" + dead + "-0"};
+  const QStringList kept = {"PlayList.xml.tmp-" + alive + "-0", "notes.txt.tmp-" + dead + "-0"};
+  for (const QString &n : stale + kept)
+    writeFile(data(n), "half a file");
+  make();
+  for (const QString &n : stale)
+    EXPECT_FALSE(QFile::exists(data(n))) << n.toStdString();
+  for (const QString &n : kept)
+    EXPECT_TRUE(QFile::exists(data(n))) << n.toStdString();
+}
+
+// A damaged preferences file is not replaced by the defaults at exit: it is
+// kept aside and said once.
+TEST_F(MainFormTest, ADamagedPreferencesFileIsKeptAsideAndSaidOnce) {
+  const QByteArray damaged = "{\"volume\": 0.3, \"positions\": [{\"target\": \"/v/a.fl";
+  writeFile(data("orlanview-preferences.json"), damaged);
+  make();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_TRUE(dialogs.messages[0].text.contains(data("orlanview-preferences.json.broken")))
+      << dialogs.messages[0].text.toStdString();
+  EXPECT_EQ(readFile(data("orlanview-preferences.json.broken")), damaged);
+  form.reset();
+  make();
+  form.reset();
+  EXPECT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(readFile(data("orlanview-preferences.json.broken")), damaged);
+  EXPECT_TRUE(readFile(data("orlanview-preferences.json")).contains("\"volume\""));
 }
 
 // ---- History in the File menu ------------------------------------------------

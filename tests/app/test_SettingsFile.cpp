@@ -1,5 +1,7 @@
 #include "SettingsFile.h"
 
+#include "HostileFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -137,5 +139,85 @@ TEST(SettingsFile, AFullDiskKeepsTheOldFileAndSaysSo) {
             QStringList{QString::fromLatin1(kSettingsFileName)})
       << "no temporary file is left behind";
 }
+
+} // namespace
+
+namespace {
+
+using ov::test::THostile;
+
+class SettingsOverHostileFile : public ::testing::TestWithParam<ov::test::THostileCase> {
+protected:
+  QTemporaryDir Dir;
+  const QString Path = Dir.filePath(QString::fromLatin1(kSettingsFileName));
+  const QByteArray Good = EncodeSettings(300, true, true, false);
+};
+
+bool IsNoFile(THostile Kind) {
+  return Kind == THostile::Fifo || Kind == THostile::LinkToZero || Kind == THostile::LinkToRandom ||
+         Kind == THostile::CharDevice || Kind == THostile::Folder;
+}
+
+// Reading takes the start of any regular file, the way the format is read,
+// and refuses anything else without waiting.
+TEST_P(SettingsOverHostileFile, ReadingNeverBlocks) {
+  const THostile kind = GetParam().Kind;
+  const ov::test::TPlaced placed = ov::test::PlaceHostile(kind, Path, Good);
+  if (!placed.Skip.isEmpty())
+    GTEST_SKIP() << placed.Skip.toStdString();
+  ov::test::ReturnsWithoutBlocking(
+      [&] {
+        try {
+          const std::optional<TSettingsData> s = ReadSettingsFile(Path);
+          EXPECT_FALSE(IsNoFile(kind)) << "accepted";
+          ASSERT_TRUE(s.has_value());
+          const QByteArray expected = kind == THostile::Garbage ? ov::test::FileBytes(Path).left(7)
+                                      : kind == THostile::Cut   ? Good.left(Good.size() / 2)
+                                                                : Good;
+          EXPECT_EQ(s->PlayListWidth, DecodeSettings(expected).PlayListWidth);
+          EXPECT_EQ(s->AlwaysOnTop, DecodeSettings(expected).AlwaysOnTop);
+        } catch (const std::runtime_error &e) {
+          EXPECT_TRUE(IsNoFile(kind)) << e.what();
+          EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos)
+              << e.what();
+        }
+      },
+      Path);
+}
+
+// The save replaces a file (through a link), and refuses a read-only file
+// and anything that is not a file, leaving it as it was.
+TEST_P(SettingsOverHostileFile, SavingReplacesOnlyAFile) {
+  const THostile kind = GetParam().Kind;
+  const ov::test::TPlaced placed = ov::test::PlaceHostile(kind, Path, Good);
+  if (!placed.Skip.isEmpty())
+    GTEST_SKIP() << placed.Skip.toStdString();
+  const ov::test::TIdentity before = ov::test::IdentityOf(Path);
+  const std::vector<std::string> entries = ov::test::FolderEntries(Dir.path());
+  const QByteArray now = EncodeSettings(120, false, false, true);
+  const bool refused = IsNoFile(kind) || kind == THostile::ReadOnly;
+  try {
+    WriteSettingsFile(Path, now);
+    EXPECT_FALSE(refused) << "accepted";
+  } catch (const std::runtime_error &e) {
+    EXPECT_TRUE(refused) << e.what();
+    EXPECT_NE(std::string(e.what()).find(kSettingsFileName), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(ov::test::FolderEntries(Dir.path()), entries) << "a temporary file was left";
+  if (refused) {
+    EXPECT_EQ(ov::test::IdentityOf(Path), before);
+  } else if (kind == THostile::LinkToFile) {
+    EXPECT_EQ(ov::test::IdentityOf(Path), before) << "the link itself stays";
+    EXPECT_EQ(ov::test::FileBytes(placed.LinkTarget), now);
+  } else {
+    EXPECT_EQ(ov::test::FileBytes(Path), now);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsOverHostileFile,
+                         ::testing::ValuesIn(ov::test::AllHostileCases()),
+                         [](const ::testing::TestParamInfo<ov::test::THostileCase> &c) {
+                           return ov::test::HostileCaseName(c.param);
+                         });
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "AtomicFile.h"
 #include "HistoryList.h"
+#include "HostileFiles.h"
 #include "ListFileIO.h"
 #include "ListFileTestUtil.h"
 #include "uPlayList.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -281,5 +283,207 @@ TEST_F(ListFileSave, KeepsThePermissionsOfTheOldFile) {
   mgr.Save();
   EXPECT_EQ(IdentityOf(Path).Mode & 07777, mode_t(0640));
 }
+
+} // namespace
+
+namespace {
+
+const QByteArray kNumbered = "<?xml version=\"1.0\"?>\n<ProfileSettings MaxID=\"1\">\n"
+                             "    <Profile ID=\"0\" filename=\"/v/a.flv\" title=\"a.flv\"/>\n"
+                             "    <Profile ID=\"1\" filename=\"/v/b.flv\" title=\"b.flv\"/>\n"
+                             "</ProfileSettings>\n";
+const QByteArray kUnnumbered = "<?xml version=\"1.0\"?><ProfileSettings MaxID=\"7\">"
+                               "<Profile ID=\"3\" filename=\"/v/a.flv\" title=\"a.flv\"/>"
+                               "<Profile ID=\"9\" filename=\"/v/b.flv\" title=\"b.flv\"/>"
+                               "</ProfileSettings>";
+
+class ListFileStart : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(Dir.isValid());
+    lists::SetListNotice([this](const QString &Text) { Said << Text; });
+  }
+  void TearDown() override { lists::SetListNotice({}); }
+  QTemporaryDir Dir;
+  QStringList Said;
+};
+
+// The start writes a list back only when its renumbering or trim changed
+// something: a list formatted by hand or kept read-only stays as it is.
+TEST_F(ListFileStart, RewritesAListOnlyWhenItChangedSomething) {
+  const struct {
+    const char *name;
+    QByteArray bytes;
+    std::function<void(const QString &)> load;
+    bool changes;
+  } rows[] = {
+      {"numbered playlist", kNumbered, [](const QString &p) { lists::LoadPlayListFile(p); }, false},
+      {"numbered history", kNumbered, [](const QString &p) { lists::THistoryList().Load(p); },
+       false},
+      {"playlist to renumber", kUnnumbered, [](const QString &p) { lists::LoadPlayListFile(p); },
+       true},
+      {"history to renumber", kUnnumbered, [](const QString &p) { lists::THistoryList().Load(p); },
+       true},
+  };
+  for (const auto &r : rows) {
+    for (const bool readOnly : {false, true}) {
+      SCOPED_TRACE(std::string(r.name) + (readOnly ? ", read-only" : ""));
+      const QString path = Dir.filePath("List.xml");
+      QFile::remove(path);
+      WriteBytes(path, r.bytes);
+      if (readOnly) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+      }
+      const Identity before = IdentityOf(path);
+      Said.clear();
+      lists::SetListNotice([this](const QString &Text) { Said << Text; });
+      EXPECT_NO_THROW(r.load(path));
+      EXPECT_NO_THROW(r.load(path));
+      if (!r.changes || readOnly) {
+        EXPECT_EQ(IdentityOf(path), before) << "the file was rewritten";
+        EXPECT_EQ(ReadBytes(path), r.bytes);
+      } else {
+        EXPECT_NE(IdentityOf(path).Inode, before.Inode);
+        EXPECT_EQ(listtest::ParseList(ReadBytes(path)).MaxID, QString("1"));
+      }
+      // A read-only list that needed renumbering is kept, and that is said
+      // once, however often it is written.
+      EXPECT_EQ(Said.size(), r.changes && readOnly ? 1 : 0) << Said.join('\n').toStdString();
+      if (!Said.isEmpty()) {
+        EXPECT_TRUE(Said[0].contains("read-only")) << Said[0].toStdString();
+      }
+      ::chmod(QFile::encodeName(path).constData(), 0644);
+    }
+  }
+}
+
+// A list that is a link (a dotfiles layout) is written through it.
+TEST_F(ListFileStart, ALinkedListIsWrittenThroughItsLink) {
+  const QString path = Dir.filePath("PlayList.xml");
+  const ov::test::TPlaced placed =
+      ov::test::PlaceHostile(ov::test::THostile::LinkToFile, path, kNumbered);
+  const Identity link = IdentityOf(path);
+  lists::SavePlayListFile(path, {{"/v/c.flv", "c.flv"}});
+  EXPECT_EQ(IdentityOf(path), link) << "the link became a plain file";
+  EXPECT_EQ(listtest::ParseList(ReadBytes(placed.LinkTarget)).Entries.size(), 1u);
+  EXPECT_TRUE(ReadBytes(placed.LinkTarget).contains("/v/c.flv"));
+  // Cleared, the link stays and leads to an empty list.
+  lists::SavePlayListFile(path, {});
+  EXPECT_EQ(IdentityOf(path), link);
+  EXPECT_TRUE(listtest::ParseList(ReadBytes(placed.LinkTarget)).Entries.empty());
+  EXPECT_TRUE(lists::LoadPlayListFile(path)->empty());
+
+  lists::THistoryList history;
+  const QString historyPath = Dir.filePath("History.xml");
+  const ov::test::TPlaced linkedHistory =
+      ov::test::PlaceHostile(ov::test::THostile::LinkToFile, historyPath, kNumbered);
+  history.Record(historyPath, "/v/d.flv");
+  EXPECT_TRUE(ReadBytes(linkedHistory.LinkTarget).contains("/v/d.flv"));
+  EXPECT_EQ(IdentityOf(historyPath).Mode & S_IFMT, mode_t(S_IFLNK));
+  history.Clear(historyPath);
+  EXPECT_EQ(IdentityOf(historyPath).Mode & S_IFMT, mode_t(S_IFLNK));
+  EXPECT_TRUE(listtest::ParseList(ReadBytes(linkedHistory.LinkTarget)).Entries.empty());
+}
+
+// A change to a read-only list stays in memory; the file is kept and the
+// refusal is said once.
+TEST_F(ListFileStart, AReadOnlyListIsKeptAndSaidOnce) {
+  const QString path = Dir.filePath("History.xml");
+  WriteBytes(path, kNumbered);
+  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+  lists::THistoryList history;
+  ASSERT_TRUE(history.Load(path));
+  EXPECT_TRUE(history.Record(path, "/v/c.flv").Added);
+  EXPECT_TRUE(history.Record(path, "/v/d.flv").Added);
+  EXPECT_EQ(history.Count(), 4);
+  EXPECT_EQ(ReadBytes(path), kNumbered);
+  ASSERT_EQ(Said.size(), 1);
+  EXPECT_TRUE(Said[0].contains(path) && Said[0].contains("read-only")) << Said[0].toStdString();
+  EXPECT_EQ(listtest::DirEntries(Dir.path()), std::vector<QString>{"History.xml"});
+}
+
+// A list that failed to load is moved aside at its first change, beside
+// itself and numbered when the name is taken; a folder in its place is not
+// moved.
+TEST_F(ListFileStart, AnUnloadedListIsSetAsideOnce) {
+  const QString path = Dir.filePath("PlayList.xml");
+  WriteBytes(path, "<ProfileSettings><Profile");
+  WriteBytes(path + ".broken", "earlier");
+  bool unloaded = true;
+  EXPECT_TRUE(lists::SetUnloadedListAside(path, unloaded));
+  EXPECT_FALSE(unloaded);
+  EXPECT_EQ(ReadBytes(path + ".broken-2"), QByteArray("<ProfileSettings><Profile"));
+  EXPECT_EQ(ReadBytes(path + ".broken"), QByteArray("earlier"));
+  EXPECT_FALSE(lists::ListFileExists(path));
+  ASSERT_EQ(Said.size(), 1);
+  EXPECT_TRUE(Said[0].contains(path + ".broken-2")) << Said[0].toStdString();
+  EXPECT_TRUE(lists::SetUnloadedListAside(path, unloaded)) << "nothing left to do";
+
+  ASSERT_TRUE(QDir().mkpath(path));
+  unloaded = true;
+  EXPECT_FALSE(lists::SetUnloadedListAside(path, unloaded));
+  EXPECT_TRUE(unloaded);
+  EXPECT_TRUE(QFileInfo(path).isDir());
+}
+
+} // namespace
+
+namespace {
+
+using ov::test::THostile;
+
+class ListOverHostileFile : public ov::test::THostileFileTest {
+protected:
+  void SetUp() override {
+    Place(QStringLiteral("PlayList.xml"), kNumbered, off_t(1) << 30);
+    lists::SetListNotice([this](const QString &Text) { Said << Text; });
+  }
+  void TearDown() override { lists::SetListNotice({}); }
+  QStringList Said;
+};
+
+// The shared table of hostile files over loading and saving the playlist:
+// nothing blocks, nothing but a list is read, a link is written through, a
+// read-only list is kept (said once), and what is not a list is never
+// replaced.
+TEST_P(ListOverHostileFile, LoadAndSave) {
+  const THostile kind = Kind();
+  const ov::test::TIdentity before = ov::test::IdentityOf(Path);
+  const bool readable = kind == THostile::LinkToFile || kind == THostile::ReadOnly;
+  ov::test::ReturnsWithoutBlocking(
+      [&] {
+        try {
+          const auto entries = lists::LoadPlayListFile(Path);
+          EXPECT_TRUE(readable) << "accepted";
+          ASSERT_TRUE(entries.has_value());
+          EXPECT_EQ(entries->size(), 2u);
+        } catch (const EListFileError &e) {
+          EXPECT_FALSE(readable) << e.what();
+          EXPECT_TRUE(e.IsLoadFailure()) << e.what();
+        }
+        try {
+          lists::SavePlayListFile(Path, {{"/v/c.flv", "c.flv"}});
+          EXPECT_TRUE(readable) << "replaced what is not a list";
+        } catch (const EListFileError &e) {
+          EXPECT_FALSE(readable) << e.what();
+        }
+      },
+      Path);
+  if (kind == THostile::LinkToFile) {
+    EXPECT_EQ(ov::test::IdentityOf(Path), before) << "the link itself stays";
+    EXPECT_TRUE(ReadBytes(Placed.LinkTarget).contains("/v/c.flv"));
+  } else {
+    EXPECT_EQ(ov::test::IdentityOf(Path), before);
+  }
+  EXPECT_EQ(Said.size(), kind == THostile::ReadOnly ? 1 : 0) << Said.join('\n').toStdString();
+  for (const std::string &name : ov::test::FolderEntries(Dir.path()))
+    EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ListOverHostileFile,
+                         ::testing::ValuesIn(ov::test::AllHostileCases()),
+                         [](const ::testing::TestParamInfo<ov::test::THostileCase> &c) {
+                           return ov::test::HostileCaseName(c.param);
+                         });
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -160,6 +161,22 @@ void ReturnsWithoutBlocking(const std::function<void()> &Call, const QString &Pa
       ::close(fd);
   }
   done.get();
+}
+
+pid_t DeadPid() {
+  const pid_t child = ::fork();
+  if (child == 0)
+    ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+void THostileFileTest::Place(const QString &Name, const QByteArray &Good, off_t OverSize) {
+  ASSERT_TRUE(Dir.isValid());
+  Path = Dir.filePath(Name);
+  Placed = PlaceHostile(GetParam().Kind, Path, Good, OverSize);
+  if (!Placed.Skip.isEmpty())
+    GTEST_SKIP() << Placed.Skip.toStdString();
 }
 
 } // namespace ov::test

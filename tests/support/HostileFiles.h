@@ -12,6 +12,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <sys/types.h>
 
@@ -74,5 +77,19 @@ std::vector<std::string> FolderEntries(const QString &Folder);
 // when it does not return within a generous bound; a reader blocked on a
 // FIFO at Path is then let go.
 void ReturnsWithoutBlocking(const std::function<void()> &Call, const QString &Path);
+
+// A pid that no process has: a child that has been waited for.
+pid_t DeadPid();
+
+// A test over every case: Place() makes the case at Dir/Name and skips the
+// test where the case cannot be made.
+class THostileFileTest : public ::testing::TestWithParam<THostileCase> {
+protected:
+  void Place(const QString &Name, const QByteArray &Good, off_t OverSize = off_t(1) << 33);
+  THostile Kind() const { return GetParam().Kind; }
+  QTemporaryDir Dir;
+  QString Path;
+  TPlaced Placed;
+};
 
 } // namespace ov::test

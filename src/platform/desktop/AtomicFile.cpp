@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <climits>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -298,8 +300,13 @@ TReplaceResult ReplaceFileAtomically(const QString &Path, const QByteArray &Data
   // A name of our own beside the file; O_EXCL never takes over another's.
   QByteArray temp;
   int rawFd = -1;
+  // A name near the file system's limit leaves no room for the suffix: such
+  // a file gets a short temporary name in its folder.
+  const QByteArray base = target.Path.mid(target.Path.lastIndexOf('/') + 1);
+  const QByteArray stem =
+      base.size() + 32 > NAME_MAX ? FolderOf(target.Path) + "/.ov" : target.Path;
   for (int attempt = 0; rawFd < 0; ++attempt) {
-    temp = target.Path + QByteArrayLiteral(".tmp-") + QByteArray::number(qint64(::getpid())) + '-' +
+    temp = stem + QByteArrayLiteral(".tmp-") + QByteArray::number(qint64(::getpid())) + '-' +
            QByteArray::number(attempt);
     rawFd = ::open(temp.constData(),
                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);

@@ -12,7 +12,6 @@
 
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,23 +24,15 @@ namespace {
 
 const QByteArray kGood = "a good file of ours\n";
 
-class HostileTarget : public ::testing::TestWithParam<ov::test::THostileCase> {
+class HostileTarget : public ov::test::THostileFileTest {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(Dir.isValid());
-    Placed = ov::test::PlaceHostile(GetParam().Kind, Path, kGood);
-    if (!Placed.Skip.isEmpty())
-      GTEST_SKIP() << Placed.Skip.toStdString();
-  }
-  QTemporaryDir Dir;
-  const QString Path = Dir.filePath(QStringLiteral("file"));
-  ov::test::TPlaced Placed;
+  void SetUp() override { Place(QStringLiteral("file"), kGood); }
 };
 
 // Reading never blocks or grows: regular files (through links) are read,
 // everything else is refused by what it is, a giant by its size.
 TEST_P(HostileTarget, TheReaderTakesRegularFilesOnly) {
-  const THostile kind = GetParam().Kind;
+  const THostile kind = Kind();
   TReadResult r;
   ov::test::ReturnsWithoutBlocking([&] { r = desktop::ReadRegularFile(Path, 1 << 20); }, Path);
   switch (kind) {
@@ -87,7 +78,7 @@ TEST_P(HostileTarget, TheReaderTakesRegularFilesOnly) {
 // Replacing writes through a link to a file, refuses what is not a regular
 // file and a read-only file, and leaves no temporary file behind.
 TEST_P(HostileTarget, TheWriterReplacesOnlyWhatItMay) {
-  const THostile kind = GetParam().Kind;
+  const THostile kind = Kind();
   const ov::test::TIdentity before = ov::test::IdentityOf(Path);
   const std::vector<std::string> entries = ov::test::FolderEntries(Dir.path());
   const TReplaceResult r = desktop::ReplaceFileAtomically(Path, "new");
@@ -233,6 +224,16 @@ TEST_F(Replace, FlushesTheFileBeforeTheRenameAndTheFolderAfter) {
   EXPECT_EQ(syncs[1].second, QByteArray("new"));
 }
 
+// A name at the file system's limit still has room for its temporary.
+TEST_F(Replace, ANameAtTheLengthLimitIsReplacedToo) {
+  const QString longName = Dir.filePath(QString(255, u'n'));
+  ASSERT_TRUE(desktop::ReplaceFileAtomically(longName, "one").Ok());
+  ASSERT_TRUE(desktop::ReplaceFileAtomically(longName, "two").Ok());
+  EXPECT_EQ(ov::test::FileBytes(longName), QByteArray("two"));
+  EXPECT_EQ(ov::test::FolderEntries(Dir.path()),
+            (std::vector<std::string>{"file", std::string(255, 'n')}));
+}
+
 TEST(SetFileAside, TakesTheFirstFreeNameAndNeverReplacesOne) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("prefs.json"));
@@ -252,18 +253,9 @@ TEST(SetFileAside, TakesTheFirstFreeNameAndNeverReplacesOne) {
   EXPECT_FALSE(cause.isEmpty());
 }
 
-// A pid that no process has: a child that has been waited for.
-pid_t DeadPid() {
-  const pid_t child = ::fork();
-  if (child == 0)
-    ::_exit(0);
-  ::waitpid(child, nullptr, 0);
-  return child;
-}
-
 TEST(RemoveStaleTemporaries, RemovesOursWhoseProcessIsGoneAndNothingElse) {
   QTemporaryDir dir;
-  const QString dead = QString::number(DeadPid());
+  const QString dead = QString::number(ov::test::DeadPid());
   const QString alive = QString::number(::getppid());
   const QString own = QString::number(::getpid());
   const std::vector<std::string> kept = {
