@@ -521,7 +521,7 @@ TEST_F(MainFormTest, AFullDiskAtExitKeepsEveryFileAndSaysSo) {
     writeFile(files[2], playList);
     TfrmMain &w = make();
     w.show();
-    ASSERT_EQ(w.Lv->Items().Count(), 1);
+    ASSERT_EQ(w.PlayListPanel->Lv->Items().Count(), 1);
     w.flashPlayer->setSoundLevel(0.75, true);
     w.PlayListPanel->SetPanelWidth(200);
     if (mounted) {
@@ -543,11 +543,11 @@ TEST_F(MainFormTest, AFullDiskAtExitKeepsEveryFileAndSaysSo) {
     }
     form.reset();
     desktop::SetFileWriteHooksForTest({});
-    EXPECT_EQ(readFile(files[0]), prefs);
-    EXPECT_EQ(readFile(files[1]), settings);
-    EXPECT_EQ(readFile(files[2]), playList);
+    EXPECT_EQ(readAll(files[0]), prefs);
+    EXPECT_EQ(readAll(files[1]), settings);
+    EXPECT_EQ(readAll(files[2]), playList);
     QStringList said;
-    for (const auto &m : dialogs.messages)
+    for (const auto &m : dialogs.shown)
       said << m.text;
     ASSERT_EQ(said.size(), 2) << said.join('\n').toStdString();
     EXPECT_TRUE(said[0].contains("orlanview-preferences.json") &&
@@ -557,7 +557,7 @@ TEST_F(MainFormTest, AFullDiskAtExitKeepsEveryFileAndSaysSo) {
         << said[1].toStdString();
     for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
       EXPECT_FALSE(name.contains(".tmp-")) << "a temporary file was left: " << name.toStdString();
-    dialogs.messages.clear();
+    dialogs.shown.clear();
     SetDataDirectory(dir.path());
     if (mounted) {
       ASSERT_EQ(::umount(mountPoint.constData()), 0);
@@ -585,16 +585,16 @@ TEST_F(MainFormTest, ADamagedPreferencesFileIsKeptAsideAndSaidOnce) {
   const QByteArray damaged = "{\"volume\": 0.3, \"positions\": [{\"target\": \"/v/a.fl";
   writeFile(data("orlanview-preferences.json"), damaged);
   make();
-  ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_TRUE(dialogs.messages[0].text.contains(data("orlanview-preferences.json.broken")))
-      << dialogs.messages[0].text.toStdString();
-  EXPECT_EQ(readFile(data("orlanview-preferences.json.broken")), damaged);
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_TRUE(dialogs.shown[0].text.contains(data("orlanview-preferences.json.broken")))
+      << dialogs.shown[0].text.toStdString();
+  EXPECT_EQ(readAll(data("orlanview-preferences.json.broken")), damaged);
   form.reset();
   make();
   form.reset();
-  EXPECT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(readFile(data("orlanview-preferences.json.broken")), damaged);
-  EXPECT_TRUE(readFile(data("orlanview-preferences.json")).contains("\"volume\""));
+  EXPECT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(readAll(data("orlanview-preferences.json.broken")), damaged);
+  EXPECT_TRUE(readAll(data("orlanview-preferences.json")).contains("\"volume\""));
 }
 
 // ---- History in the File menu ------------------------------------------------
