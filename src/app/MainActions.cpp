@@ -106,10 +106,11 @@ constexpr TMenuRow Own(const char *menu, const char *item, const char *runs, con
 const TMenuRow kMenus[] = {
     Bound("MenuPop1", "OpenFile1", "actOpenFile"),
     Bound("MenuPop1", "OpenURL1", "actOpenUrl"),
-    Bound("MenuPop1", "ConvertMp41", "actConvertMp4"),
-    Bound("MenuPop1", "SaveRepaired1", "actSaveRepaired"),
     Sep("MenuPop1", "N1", &M::N1),
     Bound("MenuPop1", "Clear1", "actClearHistory", &M::Clear1),
+    Sep("MenuPop1", "N9"),
+    Bound("MenuPop1", "ConvertMp41", "actConvertMp4"),
+    Bound("MenuPop1", "SaveRepaired1", "actSaveRepaired"),
     Bound("MenuPop1", "Exit1", "actExit"),
 
     Bound("MenuPop2", "FLVInfo1", "actFLVInfo"),

@@ -108,9 +108,14 @@ void actClearHistoryExecute(QMenu *MenuPop1, const QString &HistoryFile) {
   THistoryMenu *history = HistoryOf(MenuPop1);
   history->List.Clear(HistoryFile);
   history->DestroyItems();
-  // Items placed in the history's rows by other means go as well: the five
-  // fixed items are all the File menu keeps.
-  while (MenuPop1->actions().size() > kFixedFileMenuItems)
+  // Items placed in the history's rows by other means go as well: everything
+  // between the separator the history follows and "Clear History".
+  const auto clearItem = [MenuPop1] {
+    const auto items = MenuPop1->actions();
+    return int(items.size()) > kFirstHistoryItem &&
+           items[kFirstHistoryItem]->objectName() == QLatin1String(kClearHistoryItemName);
+  };
+  while (MenuPop1->actions().size() > kFixedFileMenuItems && !clearItem())
     DestroyMenuItem(MenuPop1, kFirstHistoryItem);
 }
 

@@ -51,8 +51,11 @@ namespace lists {
 
 // Position of the first history item in the File menu.
 constexpr int kFirstHistoryItem = 3;
-// The File menu's own items: Open File, Open URL, the separator, Clear History, Exit.
+// The File menu's own items before the history ends: Open File, Open URL,
+// the separator; then "Clear History" (its item has this name) and what
+// follows it. The item is the command itself, so it bears the command's name.
 constexpr int kFixedFileMenuItems = 5;
+constexpr const char *kClearHistoryItemName = "actClearHistory";
 
 // Start-up: when HistoryFile exists, keeps its newest 7 entries (removing the
 // older ones from the file), gives each kept entry the position it had before

@@ -106,6 +106,8 @@ TEST_F(MainFormTest, ActionTable) {
       {"MenuClickAction", "MenuClickAction", "", "", 0, 0},
       {"actClearHistory", "Clear &History", "File", "Ctrl+H", 0, 0},
       {"SysMenuEx", "SysMenuEx", "", "", 0, 0},
+      {"actConvertMp4", "Convert to &MP4...", "File", "", 0, 0},
+      {"actSaveRepaired", "Save &Repaired Copy...", "File", "", 0, 0},
   };
   TfrmMain &w = make();
   ASSERT_EQ(w.atlMain.Actions().size(), std::size(rows));
@@ -136,7 +138,8 @@ TEST_F(MainFormTest, ActionTable) {
 TEST_F(MainFormTest, PopupMenusHoldTheirItemsInOrder) {
   TfrmMain &w = make();
   EXPECT_EQ(captions(w.MenuPop1),
-            QStringList({"&Open File", "Open &URL", "-", "Clear &History", "E&xit"}));
+            QStringList({"&Open File", "Open &URL", "-", "Clear &History", "-",
+                         "Convert to &MP4...", "Save &Repaired Copy...", "E&xit"}));
   EXPECT_EQ(captions(w.MenuPop2),
             QStringList({"FLV &Info...", "-", "Add Files to Pla&ylist", "Display Play&list", "-",
                          "Ori&ginal Size (100%)", "&Double Size (200%)", "&Fixed Size",
@@ -150,7 +153,8 @@ TEST_F(MainFormTest, PopupMenusHoldTheirItemsInOrder) {
       QStringList({"&Full Screen", "Ori&ginal Size (100%)", "&Double Size (200%)", "F&ixed Size",
                    "-", "&Always on top", "-", "&Open File", "Open &URL", "Display Play&list"}));
   EXPECT_EQ(captions(w.PlayListPop),
-            QStringList({"&Add", "-", "&Delete", "&Clear", "-", "&Move Up", "M&ove Down"}));
+            QStringList({"&Add", "-", "&Delete", "&Clear", "-", "&Move Up", "M&ove Down", "-",
+                         "Co&nvert to MP4...", "&Save Repaired Copy..."}));
   EXPECT_EQ(captions(w.SysPop),
             QStringList({"Restor(&R)", "Minimize(&N)", "Maximize(&X)", "-", "Close(&C)"}));
   // Items bound to an action show its state: the menu holds the action itself.
@@ -615,7 +619,7 @@ TEST_F(MainFormTest, HistoryMenuAtStartUp) {
       writeFile(data("History.xml"), historyFile(entries));
     TfrmMain &w = make();
     const QStringList c = captions(w.MenuPop1);
-    ASSERT_EQ(c.size(), 5 + shown) << entries;
+    ASSERT_EQ(c.size(), 8 + shown) << entries;
     EXPECT_EQ(c[2], QStringLiteral("-"));
     EXPECT_EQ(c[3 + shown], QStringLiteral("Clear &History"));
     if (shown > 0) {
@@ -641,7 +645,8 @@ TEST_F(MainFormTest, HistoryItemOpensAndClearHistoryEmptiesFileAndMenu) {
   w.actClearHistory->Execute();
   EXPECT_FALSE(QFile::exists(data("History.xml")));
   EXPECT_EQ(captions(w.MenuPop1),
-            QStringList({"&Open File", "Open &URL", "-", "Clear &History", "E&xit"}));
+            QStringList({"&Open File", "Open &URL", "-", "Clear &History", "-",
+                         "Convert to &MP4...", "Save &Repaired Copy...", "E&xit"}));
 }
 
 } // namespace
