@@ -33,6 +33,7 @@ class TSkinMenuBar;
 class TWindowMenu;
 class TPlayerKeys;
 class TMpris;
+class TPlayListPaths;
 } // namespace app
 
 // The main window: its components, commands, menus and lifecycle. It wires;
@@ -129,7 +130,7 @@ public:
   void SavePlayList();
   void ListControlExecute(QObject *Sender);
   void LvItemDlbClick(QObject *Sender, int Index);
-  const QStringList &PlayList() const { return *FPlayList; }
+  const app::TPlayListPaths &PlayList() const { return *FPlayList; }
   bool PlayListChanged() const { return FPlayListChanged; }
   QAction *PlayListPopItem(int Tag) const;
 
@@ -235,7 +236,7 @@ private:
   bool FFullScreen = false;
   bool FAssociated = false;
   // The playlist panel's paths, row by row.
-  const QStringList *FPlayList = nullptr;
+  const app::TPlayListPaths *FPlayList = nullptr;
 
   QString FCommandLineMedia;
   info::TSnapshotState FSnapshot;     // the save dialog's name and type during the run

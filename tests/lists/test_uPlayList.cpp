@@ -106,9 +106,9 @@ TEST(PlayListFile, LoadReadsEntriesRenumbersMaxIdAndCreatesNothing) {
   }
   const auto entries = lists::LoadPlayListFile(path);
   ASSERT_TRUE(entries.has_value());
-  ASSERT_EQ(entries->size(), 2u);
-  EXPECT_EQ((*entries)[1].Path, QStringLiteral("/v/a.flv"));
-  EXPECT_EQ((*entries)[1].Title, QStringLiteral("again"));
+  ASSERT_EQ(entries->Count(), 2);
+  EXPECT_EQ(entries->Path(1), QStringLiteral("/v/a.flv"));
+  EXPECT_EQ(entries->Title(1), QStringLiteral("again"));
   tXMLInfoMgr mgr(path);
   EXPECT_EQ(mgr.Root()->MaxID(), 1);
 }
@@ -170,9 +170,9 @@ TEST(PlayListFile, NamesThatAreNotTextComeBackAsTheSameBytes) {
     EXPECT_EQ(r.Outcome, lists::TAddOutcome::Added) << r.Reason.toStdString();
   auto loaded = lists::LoadPlayListFile(path);
   ASSERT_TRUE(loaded);
-  EXPECT_EQ(*loaded, rows);
+  EXPECT_EQ(loaded->ToVector(), rows);
   for (size_t i = 0; i < rows.size(); ++i)
-    EXPECT_EQ(desktop::PathToBytes((*loaded)[i].Path), desktop::PathToBytes(rows[i].Path));
+    EXPECT_EQ(desktop::PathToBytes(loaded->Path(int(i))), desktop::PathToBytes(rows[i].Path));
 
   // Adding them again finds them by their exact bytes.
   EXPECT_EQ(AddedOf(lists::AddToPlayListFile(path, rows)),
@@ -180,7 +180,7 @@ TEST(PlayListFile, NamesThatAreNotTextComeBackAsTheSameBytes) {
   lists::SavePlayListFile(path, rows);
   loaded = lists::LoadPlayListFile(path);
   ASSERT_TRUE(loaded);
-  EXPECT_EQ(*loaded, rows);
+  EXPECT_EQ(loaded->ToVector(), rows);
 
   // The file says what it holds as text, and a valid name is written as it
   // always was: no extra attribute.
@@ -251,7 +251,7 @@ TEST(PlayListFile, ANameXmlCannotHoldIsRefusedAloneAndTheRestAdded) {
     if (rows[i].Outcome == TAddOutcome::Added)
       expected.push_back(entries[i]);
   }
-  EXPECT_EQ(lists::LoadPlayListFile(path).value(), expected);
+  EXPECT_EQ(lists::LoadPlayListFile(path).value().ToVector(), expected);
 
   try {
     lists::ThrowIfRefused(path, entries, results);
