@@ -284,6 +284,13 @@ void TListRows::CompactIfWasteful() {
   *this = std::move(fresh);
 }
 
+std::uint64_t TListRows::BlockBytes() const {
+  std::uint64_t bytes = 0;
+  for (const TBlock &b : FBlocks)
+    bytes += b.Capacity;
+  return bytes;
+}
+
 bool TListRows::operator==(const TListRows &Other) const {
   if (Count() != Other.Count())
     return false;

@@ -75,6 +75,10 @@ public:
   void Exchange(int Index1, int Index2);
   void Clear();
 
+  // The bytes the text blocks hold, used or not: what the rows cost beyond
+  // their references.
+  std::uint64_t BlockBytes() const;
+
   // The same texts row by row as they read (an absent text reads as an
   // empty one), however they are stored.
   bool operator==(const TListRows &Other) const;

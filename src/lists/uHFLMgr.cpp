@@ -1198,6 +1198,8 @@ TXMLProfileDocument::TXMLProfileDocument(QString FileName) : FFileName(std::move
 
 std::shared_ptr<TXMLProfileDocument>
 TXMLProfileDocument::Parse(const QByteArray &Data, const QString &FileName, TListCodec Codec) {
+  if (Codec == TListCodec::DirectOnly)
+    return TListReader::Direct(Data, FileName);
   if (Codec == TListCodec::Auto)
     if (std::shared_ptr<TXMLProfileDocument> doc = TListReader::Direct(Data, FileName))
       return doc;
@@ -1449,9 +1451,11 @@ bool TXMLProfileDocument::IsPlain() const {
 }
 
 QByteArray TXMLProfileDocument::XML(TListCodec Codec) const {
-  if (Codec == TListCodec::Auto && IsPlain())
+  if (Codec != TListCodec::General && IsPlain())
     if (std::optional<QByteArray> bytes = TListWriter::Direct(*this))
       return *std::move(bytes);
+  if (Codec == TListCodec::DirectOnly)
+    return QByteArray();
   return TListWriter::General(*this);
 }
 

@@ -128,11 +128,13 @@ public:
 };
 using IXMLProfileSettingsTypePtr = std::shared_ptr<IXMLProfileSettingsType>;
 
-// How a list file is read and written. Auto takes the direct path for a file
-// of this program's own shape and the general one for anything else; General
-// always goes through QXmlStreamReader and QXmlStreamWriter. Both give the
-// same document and the same bytes: tests hold them side by side.
-enum class TListCodec { Auto, General };
+// How a list file is read and written. Auto takes the direct route for a
+// file of this program's own shape and the general one for anything else;
+// General always goes through QXmlStreamReader and QXmlStreamWriter. Both
+// give the same document and the same bytes: tests hold them side by side,
+// and DirectOnly (the direct route alone: Parse gives nullptr and XML an
+// empty array where it does not apply) shows them which files take it.
+enum class TListCodec { Auto, General, DirectOnly };
 
 // A node of a list file that is not an entry, nor an entry's own attribute,
 // kept as read: an element with its attributes and children, text, CDATA, a

@@ -1,3 +1,4 @@
+#include "DomListOracle.h"
 #include "PathBytes.h"
 #include "TempDir.h"
 #include "uPlayList.h"
@@ -5,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -130,6 +132,42 @@ TEST(PlayListFile, SaveRewritesFromRowsDroppingRepeatsAndEmptyMeansNoFile) {
   EXPECT_FALSE(QFile::exists(path));
   lists::SavePlayListFile(path, {}); // nothing to delete is fine too
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+}
+
+// The rewrite from the rows writes the bytes that adding each row to a new
+// DOM list wrote: IDs, "MaxID", escapes, names that are not text, titles
+// left out when empty, a repeated path written once.
+TEST(PlayListFile, RewriteWritesWhatTheDomWrote) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(lists::kPlayListFileName);
+  std::vector<TPlayListEntry> rows = {
+      {"/v/a & b <c>.flv", "a & b <c>.flv"},
+      {QString::fromUtf8("/视频/🎬.flv"), QString::fromUtf8("🎬.flv")},
+      {desktop::PathFromBytes("/v/caf\xE9.flv"), desktop::PathFromBytes("caf\xE9.flv")},
+      {"/v/untitled.flv", ""},
+      {"/v/a & b <c>.flv", "the same path again"},
+      {"/v/\"quoted\" \t tab.flv", "\"quoted\""},
+  };
+  for (int i = 0; i < 3000; ++i)
+    rows.push_back(
+        {QStringLiteral("/v/many/%1.flv").arg(i % 2500), QStringLiteral("%1.flv").arg(i)});
+  lists::SavePlayListFile(path, rows);
+
+  const IXMLProfileSettingsTypePtr dom = domoracle::NewProfileSettings(path);
+  QSet<QString> written;
+  for (const TPlayListEntry &r : rows) {
+    if (written.contains(r.Path))
+      continue;
+    written.insert(r.Path);
+    const IXMLProfileTypePtr p = dom->Add();
+    dom->SetMaxID(dom->Count() == 1 ? 0 : dom->MaxID() + 1);
+    p->SetID(dom->MaxID());
+    p->SetFilename(r.Path);
+    if (!r.Title.isEmpty())
+      p->SetTitle(r.Title);
+  }
+  dom->SetMaxID(int(rows.size()) - 1);
+  EXPECT_EQ(readAll(path).toStdString(), dom->XML().toStdString());
 }
 
 TEST(PlayListFile, FailedRewriteKeepsTheOldList) {
