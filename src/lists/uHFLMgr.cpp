@@ -528,15 +528,19 @@ std::shared_ptr<TXMLProfileDocument> TListReader::Direct(const QByteArray &Data,
     s.SkipSpace();
     return s.AtEnd() ? doc : nullptr;
   }
-  s.Literal(">");
+  if (!s.Literal(">"))
+    return nullptr;
 
-  // About one entry a line in the files we write: room for them at once.
+  // About one entry a line in the files we write: room for them at once,
+  // never for more than a file of real entries (some 40 bytes each at the
+  // least) could hold.
   qsizetype lines = 0;
   for (const char *at = Data.constData(), *end = at + Data.size();
        (at = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at)))); ++at)
     ++lines;
-  doc->FTexts.Reserve(int(std::min<qsizetype>(lines, Data.size() / 16)));
-  doc->FInfo.reserve(size_t(std::min<qsizetype>(lines, Data.size() / 16)));
+  const qsizetype expected = std::min<qsizetype>(lines, Data.size() / 40);
+  doc->FTexts.Reserve(int(expected));
+  doc->FInfo.reserve(size_t(expected));
   QString filenameBuffer, titleBuffer;
   for (;;) {
     s.SkipSpace();
@@ -572,7 +576,8 @@ std::shared_ptr<TXMLProfileDocument> TListReader::Direct(const QByteArray &Data,
         return nullptr;
     }
     if (!s.Literal("/>")) {
-      s.Literal(">");
+      if (!s.Literal(">"))
+        return nullptr;
       s.SkipSpace();
       if (!s.Literal("</") || !s.Tag("Profile"))
         return nullptr;
