@@ -528,7 +528,7 @@ int TfrmMain::LastPlayIndex() const {
   return FPlayListGlue->LastPlayIndex();
 }
 
-const QStringList &TfrmMain::PlayList() const {
+const app::TPlayListPaths &TfrmMain::PlayList() const {
   return FPlayListGlue->PlayList();
 }
 

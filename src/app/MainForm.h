@@ -31,6 +31,7 @@ class TMpris;
 class TOpenFlow;
 class TPlayListController;
 class TArchiveTools;
+class TPlayListPaths;
 } // namespace app
 
 // The main window: its components, commands, menus and lifecycle. It wires:
@@ -85,7 +86,7 @@ public:
   TFLVItem &FLVItem() const;
   int PlayIndex() const;
   int LastPlayIndex() const;
-  const QStringList &PlayList() const;
+  const app::TPlayListPaths &PlayList() const;
   bool PlayListChanged() const;
   bool FullScreen() const { return FFullScreen; }
   // The width the settings file keeps for the playlist panel.

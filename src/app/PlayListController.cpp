@@ -25,7 +25,7 @@ int TPlayListController::PlayIndex() const {
   return P.Panel->Model().Playing();
 }
 
-const QStringList &TPlayListController::PlayList() const {
+const TPlayListPaths &TPlayListController::PlayList() const {
   return P.Panel->Paths();
 }
 

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "PlayListModel.h"
+
 #include <functional>
 
 class QAction;
@@ -54,7 +56,7 @@ public:
   int PlayIndex() const;
   int LastPlayIndex() const { return FLastPlayIndex; }
   bool PlayListChanged() const { return FPlayListChanged; }
-  const QStringList &PlayList() const;
+  const TPlayListPaths &PlayList() const;
   bool FromPlayList() const { return FFromPlayList; }
   // The file could not be read at start: it is left as it is for the run.
   void SetUnreadable(bool Unreadable) { FPlayListUnreadable = Unreadable; }

@@ -33,11 +33,10 @@ TPlayListPanel::TPlayListPanel(QWidget *parent) : ov::TSizePanel(parent) {
   layout->addWidget(Lv);
 }
 
-void TPlayListPanel::AppendRows(const std::vector<lists::TPlayListEntry> &Entries) {
-  for (const lists::TPlayListEntry &e : Entries) {
-    FModel.Append(e);
-    Lv->Items().Add(e.Title);
-  }
+void TPlayListPanel::AppendRows(const lists::TListRows &Rows) {
+  FModel.Append(Rows);
+  for (int i = 0; i < Rows.Count(); ++i)
+    Lv->Items().Add(Rows.Title(i));
   ShowPlaying();
 }
 
@@ -96,7 +95,7 @@ void TPlayListPanel::UpdateMenuState() {
 QString TPlayListPanel::ToolTipFor(int Index) const {
   if (Index < 0 || Index >= FModel.Count() || !Lv->ItemTextCut(Index))
     return {};
-  return FModel.Paths().at(Index);
+  return FModel.Path(Index);
 }
 
 void TPlayListPanel::ClearRows() {

@@ -28,11 +28,11 @@ public:
 
   const app::TPlayListModel &Model() const { return FModel; }
   // FPlayList: the paths, row by row.
-  const QStringList &Paths() const { return FModel.Paths(); }
+  const app::TPlayListPaths &Paths() const { return FModel.Paths(); }
   int Count() const { return FModel.Count(); }
 
   // Every change goes to the model and to Lv's rows together.
-  void AppendRows(const std::vector<lists::TPlayListEntry> &Entries);
+  void AppendRows(const lists::TListRows &Rows);
   void ClearRows();
   // Moves the current row by one (-1 up, +1 down), carrying its selection and
   // keeping it current; false when there is nothing to move.

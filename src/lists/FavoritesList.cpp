@@ -55,7 +55,7 @@ std::vector<TFavoriteRow> ReadFavorites(const QString &FileName) {
 void RebuildFavorites(const QString &FileName, const std::vector<TListEntry> &Rows) {
   // Every row is kept, two with one path under two names too; the dialog's
   // rows came from the file, so what is replaced must have been a list.
-  ReplaceListFile(FileName, Rows, false);
+  ReplaceListFile(FileName, TListRows(Rows), false);
 }
 
 } // namespace lists

@@ -14,14 +14,29 @@
 // "Profile" are entries; every other child node of the root stays where it
 // is and is written back untouched.
 //
+// The document keeps no tree of the entries: each is one compact row (its
+// "filename" and "title" in a TListRows, its ID beside them), so a list of a
+// million entries costs some hundred bytes each. Whatever else a file holds
+// (comments, other elements, other attributes, a document type) is kept as
+// read and written back where it was. Reading and writing go through
+// QXmlStreamReader and QXmlStreamWriter, and give the bytes a DOM parser and
+// writer over the same file would; a file of exactly the shape this program
+// writes takes a direct path that gives the same document and the same bytes
+// several times faster.
+//
 // Failures throw EListFileError, whose text names the file and the cause.
 
+#include "ListRows.h"
+
 #include <QByteArray>
-#include <QDomElement>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 // What went wrong with a list file.
 enum class TListFileFault {
@@ -74,6 +89,9 @@ public:
   // Reading gives the bytes back while the readable text still matches them,
   // so an entry edited by hand reads as what it now says. Valid text is
   // stored exactly as it is and no bytes attribute is written.
+  //
+  // An entry taken before it was deleted throws std::out_of_range on every
+  // member.
   virtual QString Filename() const = 0;
   virtual void SetFilename(const QString &Value) = 0;
   virtual QString Title() const = 0;
@@ -104,17 +122,137 @@ public:
   // The whole document as the bytes of a UTF-8 file: the declaration (if the
   // document has one; any "encoding" in it is made to say UTF-8), the root
   // with "MaxID" first and its children in order, entry attributes in the
-  // order "ID", "filename", "title". Throws if the document holds text XML
-  // cannot carry.
+  // order "ID", "filename", "title", then any others by name. Throws if the
+  // document holds text XML cannot carry.
   virtual QByteArray XML() const = 0;
 };
 using IXMLProfileSettingsTypePtr = std::shared_ptr<IXMLProfileSettingsType>;
 
-class TXMLProfileDocument;
+// How a list file is read and written. Auto takes the direct route for a
+// file of this program's own shape and the general one for anything else;
+// General always goes through QXmlStreamReader and QXmlStreamWriter. Both
+// give the same document and the same bytes: tests hold them side by side,
+// and DirectOnly (the direct route alone: Parse gives nullptr and XML an
+// empty array where it does not apply) shows them which files take it.
+enum class TListCodec { Auto, General, DirectOnly };
+
+// A node of a list file that is not an entry, nor an entry's own attribute,
+// kept as read: an element with its attributes and children, text, CDATA, a
+// comment, a processing instruction or an entity reference.
+struct TXmlNode {
+  enum TKind : std::uint8_t { Element, Text, CData, Comment, Instruction, EntityReference };
+  TKind Kind = Element;
+  QString Name;  // the tag, the instruction's target, the entity's name
+  QString Value; // the text, the comment, the instruction's data
+  std::vector<std::pair<QString, QString>> Attributes;
+  std::vector<TXmlNode> Children;
+};
+
+// The document of one list file.
+class TXMLProfileDocument {
+public:
+  explicit TXMLProfileDocument(QString FileName);
+
+  // Parses the bytes of a list file (any encoding the XML parser accepts);
+  // FileName only names the file in errors. Throws (TListFileFault::Broken)
+  // when the bytes are not well-formed XML, the root is not
+  // "ProfileSettings", or elements nest deeper than kMaxListDepth. The depth
+  // is checked as the file is read, so no tree of any depth is ever built,
+  // and a file too deep is refused as that even where it breaks later.
+  static std::shared_ptr<TXMLProfileDocument> Parse(const QByteArray &Data, const QString &FileName,
+                                                    TListCodec Codec = TListCodec::Auto);
+  // The declaration with version "1.0" and nothing else, and an empty root.
+  static std::shared_ptr<TXMLProfileDocument> New(const QString &FileName);
+
+  const QString &FileName() const { return FFileName; }
+
+  // Entries by position, as the bindings read and write them; a position
+  // out of range throws std::out_of_range.
+  int Count() const { return int(FInfo.size()); }
+  int ID(int Index) const;
+  void SetID(int Index, int Value);
+  QString Filename(int Index) const;
+  void SetFilename(int Index, const QString &Value);
+  QString Title(int Index) const;
+  void SetTitle(int Index, const QString &Value);
+  int MaxID() const;
+  void SetMaxID(int Value);
+  // Appends an entry without attributes; returns its position.
+  int Add();
+  void Delete(int Index);
+  // Each entry keeps its key from its creation to its deletion; the position
+  // of a key, -1 once deleted.
+  std::uint32_t Key(int Index) const;
+  int IndexOfKey(std::uint32_t Key, int Hint) const;
+
+  // Every entry's Filename and Title, in order, as those members read them.
+  lists::TListRows Entries() const;
+  // Appends row Row of Rows as an entry with the given ID, the path as
+  // "filename" and the title, unless empty, as "title": what AddProfile does
+  // after its checks. Text a list file can't hold throws (Refused) and adds
+  // nothing.
+  void AppendEntry(int ID, const lists::TListRows &Rows, int Row);
+
+  // The file's bytes (IXMLProfileSettingsType::XML).
+  QByteArray XML(TListCodec Codec = TListCodec::Auto) const;
+
+  // Why entry Index or the root is named in an error.
+  QString Describe(int Index) const;
+
+private:
+  friend class TListReader;
+  friend class TListBuilder;
+  friend class TListWriter;
+
+  enum TIDState : std::uint8_t { NoID, NumberID, TextID };
+  struct TEntryInfo {
+    std::uint32_t Key = 0;
+    std::int32_t ID = 0;
+    std::uint32_t Extra = 0; // 1 + index into FExtras, 0 for none
+    TIDState IDState = NoID;
+  };
+  // What few entries have: an ID that is not a plain number, other
+  // attributes (the bytes of a name among them), content.
+  struct TEntryExtra {
+    QString IDText;
+    std::vector<std::pair<QString, QString>> Attributes;
+    std::vector<TXmlNode> Children;
+  };
+  struct TAnchoredNode {
+    int Before = 0; // the entry this node stands before; Count() for after the last
+    TXmlNode Node;
+  };
+  struct TDocType {
+    QString Name, PublicId, SystemId, InternalSubset;
+  };
+
+  void CheckIndex(int Index) const;
+  TEntryExtra &ExtraOf(int Index);
+  const TEntryExtra *ExtraOf(int Index) const;
+  const QString *EntryAttribute(int Index, const QString &Name) const;
+  void SetEntryAttribute(int Index, const QString &Name, const QString *Value);
+  QString ReadText(int Index, bool Title) const;
+  void WriteText(int Index, bool Title, const QString &Value);
+  int ReadInteger(const QString *Text, const QString &Name, const QString &Subject) const;
+  bool IsPlain() const;
+
+  QString FFileName;
+  // The declaration's pseudo-attributes as read ("version='1.0' ..."), if any.
+  std::optional<QString> FDeclaration;
+  std::optional<TDocType> FDocType;
+  std::vector<TXmlNode> FBeforeRoot, FAfterRoot;
+  std::vector<std::pair<QString, QString>> FRootAttributes;
+  std::vector<TAnchoredNode> FRootNodes; // in document order
+  // Entry i: its "filename" and "title" in FTexts row i, the rest in FInfo[i].
+  lists::TListRows FTexts;
+  std::vector<TEntryInfo> FInfo;
+  std::vector<TEntryExtra> FExtras;
+  std::uint32_t FNextKey = 0;
+};
 
 class TXMLProfileType : public IXMLProfileType {
 public:
-  TXMLProfileType(std::shared_ptr<TXMLProfileDocument> Document, QDomElement Element);
+  TXMLProfileType(std::shared_ptr<TXMLProfileDocument> Document, int Index);
 
   int ID() const override;
   void SetID(int Value) override;
@@ -124,8 +262,10 @@ public:
   void SetTitle(const QString &Value) override;
 
 private:
+  int Index() const;
   std::shared_ptr<TXMLProfileDocument> FDocument;
-  QDomElement FElement;
+  std::uint32_t FKey;
+  mutable int FHint;
 };
 
 class TXMLProfileSettingsType : public IXMLProfileSettingsType {
@@ -140,6 +280,8 @@ public:
   void Delete(int Index) override;
   QByteArray XML() const override;
 
+  const std::shared_ptr<TXMLProfileDocument> &Document() const { return FDocument; }
+
 private:
   std::shared_ptr<TXMLProfileDocument> FDocument;
 };
@@ -153,14 +295,7 @@ void CheckListText(const QString &FileName, const QString &Name, const QString &
 // Value fit to quote in a message: what a list file can't carry as U+FFFD.
 QString PrintableListText(const QString &Value);
 
-// Parses the bytes of a list file (any encoding the XML parser accepts).
-// FileName only names the file in errors. Throws (TListFileFault::Broken)
-// when the bytes are not well-formed XML, the root is not "ProfileSettings",
-// or elements nest deeper than kMaxListDepth; the depth is checked first, by
-// a scan that stops at the first element too deep, so no tree of any depth
-// is ever built.
+// TXMLProfileDocument::Parse bound as the root.
 IXMLProfileSettingsTypePtr LoadProfileSettings(const QByteArray &Data, const QString &FileName);
-
-// A new document: the declaration with version "1.0" and nothing else, and
-// an empty "ProfileSettings" root.
+// TXMLProfileDocument::New bound as the root.
 IXMLProfileSettingsTypePtr NewProfileSettings(const QString &FileName);

@@ -4,7 +4,7 @@
 #include "PathBytes.h"
 #include "uXMLInfoMgr.h"
 
-#include <QSet>
+#include <QElapsedTimer>
 
 #include <sys/stat.h>
 
@@ -19,15 +19,16 @@ std::vector<TAddResult> AddToPlayListFile(const QString &FileName,
                                           const std::vector<TPlayListEntry> &Entries) {
   tXMLInfoMgr mgr(FileName);
   // The duplicate check by exact text, against the file and what this call
-  // added before: a set keeps a drop of thousands of files linear.
-  QSet<QString> known;
-  const IXMLProfileSettingsTypePtr &root = mgr.Root();
-  for (int i = 0, n = root->Count(); i < n; ++i)
-    known.insert(root->Profile(i)->Filename());
+  // added before: a set over the rows keeps a drop of thousands of files
+  // onto a list of a million linear, with no copy of the list's text.
+  TListRows known = mgr.Document().Entries();
+  TPathSet paths(known);
+  for (int i = 0; i < known.Count(); ++i)
+    paths.Insert(i);
   std::vector<TAddResult> results;
   results.reserve(Entries.size());
   for (const TPlayListEntry &e : Entries) {
-    if (known.contains(e.Path)) {
+    if (paths.Contains(e.Path)) {
       results.push_back({TAddOutcome::AlreadyThere, QString()});
       continue;
     }
@@ -41,7 +42,8 @@ std::vector<TAddResult> AddToPlayListFile(const QString &FileName,
       continue;
     }
     mgr.AddProfile(e.Path, e.Title, false);
-    known.insert(e.Path);
+    known.Append(e.Path, QStringView());
+    paths.Insert(known.Count() - 1);
     results.push_back({TAddOutcome::Added, QString()});
   }
   mgr.Save();
@@ -59,27 +61,27 @@ void ThrowIfRefused(const QString &FileName, const std::vector<TPlayListEntry> &
     throw EListFileError(FileName, lines.join(QLatin1Char('\n')), TListFileFault::Refused);
 }
 
-std::optional<std::vector<TPlayListEntry>> LoadPlayListFile(const QString &FileName) {
+std::optional<TListRows> LoadPlayListFile(const QString &FileName) {
   if (!ListFileExists(FileName))
     return std::nullopt;
+  QElapsedTimer timer;
+  timer.start();
   tXMLInfoMgr mgr(FileName);
-  const IXMLProfileSettingsTypePtr &root = mgr.Root();
-  std::vector<TPlayListEntry> entries;
-  entries.reserve(size_t(root->Count()));
-  for (int i = 0, n = root->Count(); i < n; ++i) {
-    const IXMLProfileTypePtr p = root->Profile(i);
-    entries.push_back({p->Filename(), p->Title()});
-  }
+  TXMLProfileDocument &doc = mgr.Document();
+  // The rows share the document's text, which outlives the manager in them.
+  TListRows entries = doc.Entries();
   // Written back only when the renumbering changes something: a list the
   // user keeps read-only, or formatted by hand, stays as it is.
-  if (!entries.empty() && !HasMaxID(*root, int(entries.size()) - 1)) {
-    root->SetMaxID(int(entries.size()) - 1);
+  if (!entries.IsEmpty() && !HasMaxID(*mgr.Root(), entries.Count() - 1)) {
+    doc.SetMaxID(entries.Count() - 1);
     mgr.Save();
   }
+  qCDebug(lcLists) << "playlist read:" << entries.Count() << "entries in" << timer.elapsed()
+                   << "ms";
   return entries;
 }
 
-void SavePlayListFile(const QString &FileName, const std::vector<TPlayListEntry> &Rows) {
+void SavePlayListFile(const QString &FileName, const TListRows &Rows) {
   // A file that failed to load shows as an empty playlist, which must not win:
   // the rewrite refuses to replace what is not a list.
   ReplaceListFile(FileName, Rows, true);

@@ -6,6 +6,7 @@
 // and rewriting the playlist does.
 
 #include "ListFiles.h"
+#include "ListRows.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,7 +37,8 @@ struct TAddResult {
 
 // Appends the entries whose path the file does not hold yet (exact text), in
 // order, in one read and one write; the file ends exactly as adding them one
-// at a time would leave it. An entry that a list file can't hold is refused
+// at a time would leave it, and the cost of the check does not grow with
+// the square of the list. An entry that a list file can't hold is refused
 // on its own and the others are added. Returns each entry's outcome. Throws
 // (and adds nothing) only when the file can't be read or written.
 std::vector<TAddResult> AddToPlayListFile(const QString &FileName,
@@ -49,10 +51,11 @@ void ThrowIfRefused(const QString &FileName, const std::vector<TPlayListEntry> &
                     const std::vector<TAddResult> &Results);
 
 // Nothing when the file does not exist (none is created). Otherwise its
-// entries in order; when there is at least one, "MaxID" becomes the count
-// less one and the file is saved. A file that is there but can't be loaded
-// throws EListFileError with IsLoadFailure() true and is left as it was.
-std::optional<std::vector<TPlayListEntry>> LoadPlayListFile(const QString &FileName);
+// entries in order, as compact rows; when there is at least one, "MaxID"
+// becomes the count less one and the file is saved. A file that is there but
+// can't be loaded throws EListFileError with IsLoadFailure() true and is
+// left as it was.
+std::optional<TListRows> LoadPlayListFile(const QString &FileName);
 
 // Rewrites the file from the rows: no rows leaves no file; otherwise one
 // entry per row with the duplicate check (a second row for the same path is
@@ -61,7 +64,7 @@ std::optional<std::vector<TPlayListEntry>> LoadPlayListFile(const QString &FileN
 // be loaded as a list is never replaced or deleted: the rows on screen are
 // then not what the file held, so this throws EListFileError with
 // IsLoadFailure() true and leaves the file exactly as it was.
-void SavePlayListFile(const QString &FileName, const std::vector<TPlayListEntry> &Rows);
+void SavePlayListFile(const QString &FileName, const TListRows &Rows);
 
 // The entry the end of a media plays next: the one after PlayIndex, the first
 // after the last; -1 for nothing (no entry played yet, or an index beyond the

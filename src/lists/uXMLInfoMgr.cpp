@@ -4,21 +4,24 @@
 
 #include <StreamUrl.h>
 
-#include <QSet>
-
 #include <limits>
 
 tXMLInfoMgr::tXMLInfoMgr(const QString &FileName) : FFileName(FileName) {
-  if (const std::optional<QByteArray> data = lists::ReadListFile(FFileName)) {
-    FRoot = LoadProfileSettings(*data, FFileName);
+  // The file's bytes are let go as soon as the document is read.
+  if (std::optional<QByteArray> data = lists::ReadListFile(FFileName)) {
+    FDocument = TXMLProfileDocument::Parse(*data, FFileName);
+    data.reset();
+    FRoot = std::make_shared<TXMLProfileSettingsType>(FDocument);
   } else {
-    FRoot = NewProfileSettings(FFileName);
+    FDocument = TXMLProfileDocument::New(FFileName);
+    FRoot = std::make_shared<TXMLProfileSettingsType>(FDocument);
     Save();
   }
 }
 
 tXMLInfoMgr::tXMLInfoMgr(const QString &FileName, TReplace)
-    : FFileName(FileName), FRoot(NewProfileSettings(FileName)) {}
+    : FFileName(FileName), FDocument(TXMLProfileDocument::New(FileName)),
+      FRoot(std::make_shared<TXMLProfileSettingsType>(FDocument)) {}
 
 tXMLInfoMgr::~tXMLInfoMgr() = default;
 
@@ -79,22 +82,27 @@ bool HasID(const IXMLProfileType &Entry, int Value) {
   }
 }
 
-void ReplaceListFile(const QString &FileName, const std::vector<lists::TListEntry> &Rows,
+void ReplaceListFile(const QString &FileName, const lists::TListRows &Rows,
                      bool SkipRepeatedPaths) {
-  if (const std::optional<QByteArray> old = lists::ReadListFile(FileName))
-    LoadProfileSettings(*old, FileName);
-  if (Rows.empty()) {
+  if (std::optional<QByteArray> old = lists::ReadListFile(FileName))
+    TXMLProfileDocument::Parse(*old, FileName);
+  if (Rows.IsEmpty()) {
     lists::RemoveListFile(FileName);
     return;
   }
+  // What adding the rows one by one to a new list gives: IDs 0, 1, ... for
+  // the rows written, every text checked before the file is touched.
   tXMLInfoMgr mgr(FileName, tXMLInfoMgr::TReplace{});
-  QSet<QString> written;
-  for (const lists::TListEntry &row : Rows) {
-    if (SkipRepeatedPaths && written.contains(row.Path))
+  TXMLProfileDocument &doc = mgr.Document();
+  std::optional<lists::TPathSet> written;
+  if (SkipRepeatedPaths)
+    written.emplace(Rows);
+  int id = 0;
+  for (int i = 0; i < Rows.Count(); ++i) {
+    if (written && !written->Insert(i))
       continue;
-    mgr.AddProfile(row.Path, row.Title, false);
-    written.insert(row.Path);
+    doc.AppendEntry(id++, Rows, i);
   }
-  mgr.Root()->SetMaxID(int(Rows.size()) - 1);
+  doc.SetMaxID(Rows.Count() - 1);
   mgr.Save();
 }

@@ -35,6 +35,8 @@ public:
 
   const QString &FileName() const { return FFileName; }
   const IXMLProfileSettingsTypePtr &Root() const { return FRoot; }
+  // The document behind Root, for what goes over every entry at once.
+  TXMLProfileDocument &Document() const { return *FDocument; }
 
   // Appends an entry (Path, and Title when it isn't empty) unless
   // CheckDuplicates finds an entry whose "filename" is exactly Path. The new
@@ -52,6 +54,7 @@ public:
 
 private:
   QString FFileName;
+  std::shared_ptr<TXMLProfileDocument> FDocument;
   IXMLProfileSettingsTypePtr FRoot;
 };
 
@@ -65,5 +68,4 @@ bool HasID(const IXMLProfileType &Entry, int Value);
 // SkipRepeatedPaths a second row for a path already written is left out. A
 // file that is there but is not a list is never replaced: the rows given were
 // not read from it (throws EListFileError, the file as it was).
-void ReplaceListFile(const QString &FileName, const std::vector<lists::TListEntry> &Rows,
-                     bool SkipRepeatedPaths);
+void ReplaceListFile(const QString &FileName, const lists::TListRows &Rows, bool SkipRepeatedPaths);

@@ -249,7 +249,7 @@ TEST_P(PlayAlone, NothingFollowsMediaFromElsewhere) {
   EXPECT_EQ(w.PlayIndex(), c.playIndex);
   EXPECT_EQ(w.PlayListPanel->Lv->PlayingItem(), c.playIndex);
 
-  for (const QString &row : w.PlayList()) {
+  for (const QString &row : w.PlayList().List()) {
     if (row != other && row != url) {
       ASSERT_TRUE(QFile::remove(row));
     }

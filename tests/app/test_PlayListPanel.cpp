@@ -68,11 +68,14 @@ TEST_P(PlayListPanelSteps, BothViewsFollowTheOneModel) {
     }
   }
   EXPECT_EQ(panel.Lv->Items().List(), c.rows);
-  EXPECT_EQ(panel.Model().Titles(), c.rows);
+  QStringList titles;
+  for (int i = 0; i < panel.Model().Count(); ++i)
+    titles.append(panel.Model().Title(i));
+  EXPECT_EQ(titles, c.rows);
   QStringList expectedPaths;
   for (const QString &t : c.rows)
     expectedPaths.append(QStringLiteral("/v/") + t + QStringLiteral(".flv"));
-  EXPECT_EQ(panel.Paths(), expectedPaths) << "the paths are the rows' own";
+  EXPECT_EQ(panel.Paths().List(), expectedPaths) << "the paths are the rows' own";
   EXPECT_EQ(panel.Model().Playing(), c.playing);
   std::vector<int> selected;
   for (int i = 0; i < panel.Count(); ++i)

@@ -371,7 +371,7 @@ TEST_F(ListFileStart, ALinkedListIsWrittenThroughItsLink) {
   lists::SavePlayListFile(path, {});
   EXPECT_EQ(IdentityOf(path), link);
   EXPECT_TRUE(listtest::ParseList(ReadBytes(placed.LinkTarget)).Entries.empty());
-  EXPECT_TRUE(lists::LoadPlayListFile(path)->empty());
+  EXPECT_TRUE(lists::LoadPlayListFile(path)->IsEmpty());
 
   lists::THistoryList history;
   const QString historyPath = Dir.filePath("History.xml");
@@ -456,7 +456,7 @@ TEST_P(ListOverHostileFile, LoadAndSave) {
           const auto entries = lists::LoadPlayListFile(Path);
           EXPECT_TRUE(readable) << "accepted";
           ASSERT_TRUE(entries.has_value());
-          EXPECT_EQ(entries->size(), 2u);
+          EXPECT_EQ(entries->Count(), 2);
         } catch (const EListFileError &e) {
           EXPECT_FALSE(readable) << e.what();
           EXPECT_TRUE(e.IsLoadFailure()) << e.what();

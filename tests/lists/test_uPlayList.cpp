@@ -1,3 +1,4 @@
+#include "DomListOracle.h"
 #include "PathBytes.h"
 #include "TempDir.h"
 #include "uPlayList.h"
@@ -5,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -106,9 +108,9 @@ TEST(PlayListFile, LoadReadsEntriesRenumbersMaxIdAndCreatesNothing) {
   }
   const auto entries = lists::LoadPlayListFile(path);
   ASSERT_TRUE(entries.has_value());
-  ASSERT_EQ(entries->size(), 2u);
-  EXPECT_EQ((*entries)[1].Path, QStringLiteral("/v/a.flv"));
-  EXPECT_EQ((*entries)[1].Title, QStringLiteral("again"));
+  ASSERT_EQ(entries->Count(), 2);
+  EXPECT_EQ(entries->Path(1), QStringLiteral("/v/a.flv"));
+  EXPECT_EQ(entries->Title(1), QStringLiteral("again"));
   tXMLInfoMgr mgr(path);
   EXPECT_EQ(mgr.Root()->MaxID(), 1);
 }
@@ -130,6 +132,42 @@ TEST(PlayListFile, SaveRewritesFromRowsDroppingRepeatsAndEmptyMeansNoFile) {
   EXPECT_FALSE(QFile::exists(path));
   lists::SavePlayListFile(path, {}); // nothing to delete is fine too
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+}
+
+// The rewrite from the rows writes the bytes that adding each row to a new
+// DOM list wrote: IDs, "MaxID", escapes, names that are not text, titles
+// left out when empty, a repeated path written once.
+TEST(PlayListFile, RewriteWritesWhatTheDomWrote) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(lists::kPlayListFileName);
+  std::vector<TPlayListEntry> rows = {
+      {"/v/a & b <c>.flv", "a & b <c>.flv"},
+      {QString::fromUtf8("/视频/🎬.flv"), QString::fromUtf8("🎬.flv")},
+      {desktop::PathFromBytes("/v/caf\xE9.flv"), desktop::PathFromBytes("caf\xE9.flv")},
+      {"/v/untitled.flv", ""},
+      {"/v/a & b <c>.flv", "the same path again"},
+      {"/v/\"quoted\" \t tab.flv", "\"quoted\""},
+  };
+  for (int i = 0; i < 3000; ++i)
+    rows.push_back(
+        {QStringLiteral("/v/many/%1.flv").arg(i % 2500), QStringLiteral("%1.flv").arg(i)});
+  lists::SavePlayListFile(path, rows);
+
+  const IXMLProfileSettingsTypePtr dom = domoracle::NewProfileSettings(path);
+  QSet<QString> written;
+  for (const TPlayListEntry &r : rows) {
+    if (written.contains(r.Path))
+      continue;
+    written.insert(r.Path);
+    const IXMLProfileTypePtr p = dom->Add();
+    dom->SetMaxID(dom->Count() == 1 ? 0 : dom->MaxID() + 1);
+    p->SetID(dom->MaxID());
+    p->SetFilename(r.Path);
+    if (!r.Title.isEmpty())
+      p->SetTitle(r.Title);
+  }
+  dom->SetMaxID(int(rows.size()) - 1);
+  EXPECT_EQ(readAll(path).toStdString(), dom->XML().toStdString());
 }
 
 TEST(PlayListFile, FailedRewriteKeepsTheOldList) {
@@ -170,9 +208,9 @@ TEST(PlayListFile, NamesThatAreNotTextComeBackAsTheSameBytes) {
     EXPECT_EQ(r.Outcome, lists::TAddOutcome::Added) << r.Reason.toStdString();
   auto loaded = lists::LoadPlayListFile(path);
   ASSERT_TRUE(loaded);
-  EXPECT_EQ(*loaded, rows);
+  EXPECT_EQ(loaded->ToVector(), rows);
   for (size_t i = 0; i < rows.size(); ++i)
-    EXPECT_EQ(desktop::PathToBytes((*loaded)[i].Path), desktop::PathToBytes(rows[i].Path));
+    EXPECT_EQ(desktop::PathToBytes(loaded->Path(int(i))), desktop::PathToBytes(rows[i].Path));
 
   // Adding them again finds them by their exact bytes.
   EXPECT_EQ(AddedOf(lists::AddToPlayListFile(path, rows)),
@@ -180,7 +218,7 @@ TEST(PlayListFile, NamesThatAreNotTextComeBackAsTheSameBytes) {
   lists::SavePlayListFile(path, rows);
   loaded = lists::LoadPlayListFile(path);
   ASSERT_TRUE(loaded);
-  EXPECT_EQ(*loaded, rows);
+  EXPECT_EQ(loaded->ToVector(), rows);
 
   // The file says what it holds as text, and a valid name is written as it
   // always was: no extra attribute.
@@ -251,7 +289,7 @@ TEST(PlayListFile, ANameXmlCannotHoldIsRefusedAloneAndTheRestAdded) {
     if (rows[i].Outcome == TAddOutcome::Added)
       expected.push_back(entries[i]);
   }
-  EXPECT_EQ(lists::LoadPlayListFile(path).value(), expected);
+  EXPECT_EQ(lists::LoadPlayListFile(path).value().ToVector(), expected);
 
   try {
     lists::ThrowIfRefused(path, entries, results);
