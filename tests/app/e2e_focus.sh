@@ -25,7 +25,7 @@ cat >"$work/PlayList.xml" <<XML
 <?xml version="1.0"?>
 <ProfileSettings MaxID="1"><Profile ID="0" filename="$work/a.flv" title="a.flv"/><Profile ID="1" filename="$work/b.flv" title="b.flv"/></ProfileSettings>
 XML
-rows() { grep -c '<Profile ' "$work/PlayList.xml" 2>/dev/null || echo 0; }
+rows() { grep -o '<Profile ' "$work/PlayList.xml" 2>/dev/null | wc -l; }
 shot() { # shot NAME: a screenshot of the window
   import -window "$wid" "$work/$1.png" 2>/dev/null
   [ -z "${OV_E2E_SHOTS:-}" ] || cp "$work/$1.png" "$OV_E2E_SHOTS/$1.png"
