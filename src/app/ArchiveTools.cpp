@@ -261,8 +261,12 @@ void TArchiveTools::StartProgress(const QString &Caption) {
 }
 
 void TArchiveTools::EndProgress() {
-  if (FProgress)
-    FProgress->close();
+  // Done, not rejected: closing it would ask for a cancel again.
+  if (FProgress) {
+    FProgress->disconnect(this);
+    FProgress->accept();
+    FProgress->deleteLater();
+  }
   FProgress = nullptr;
 }
 

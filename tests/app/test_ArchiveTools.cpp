@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -59,10 +60,15 @@ TEST_F(ArchiveToolsTest, ConvertsTheChosenFilesIntoThePickedFolderAndSaysWhere) 
   ASSERT_EQ(dialogs.folderAsked.size(), 1u);
   EXPECT_EQ(dialogs.folderAsked[0].second, QFileInfo(Fixture("h264_aac.flv")).absolutePath());
   ASSERT_NE(tools.Progress(), nullptr) << "a progress window while it works";
+  QPointer<app::TArchiveProgress> progress = tools.Progress();
+  EXPECT_TRUE(progress->isVisible());
   EXPECT_TRUE(tools.Busy());
   ASSERT_TRUE(waitDone(done));
   EXPECT_FALSE(tools.Busy());
   EXPECT_EQ(tools.Progress(), nullptr);
+  // Gone once done, not left behind saying it cancels.
+  EXPECT_TRUE(progress.isNull() || !progress->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return progress.isNull(); }, 5000));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"h263_mp3.mp4", "h264_aac.mp4"}));
   ASSERT_EQ(dialogs.shown.size(), 2u);
   EXPECT_TRUE(dialogs.shown[1].text.startsWith("Converted 2 files into"))
