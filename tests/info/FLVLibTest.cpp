@@ -65,7 +65,7 @@ TEST(FLVItem, NameTables) {
       {9, "Unknown", "Unknown"},
       {10, "Unknown", "AAC"},
       {11, "Unknown", "Speex"},
-      {12, "Unknown", "Unknown"},
+      {12, "HEVC", "Unknown"},
       {13, "Unknown", "Unknown"},
       {14, "Unknown", "MP3 8kHz"},
       {15, "Unknown", "Device-specific"},
