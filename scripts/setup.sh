@@ -14,6 +14,8 @@ packages=(
   # tests and benchmarks (binutils: readelf, for what the program links)
   libgtest-dev libgmock-dev libbenchmark-dev binutils
   ffmpeg xvfb xauth xdotool x11-utils imagemagick
+  # metadata rewriters whose files the FLV reader's tests read
+  yamdi flvmeta
   # a private session bus, its command-line client and playerctl (what media
   # keys go through) for the end-to-end test of the media-player interface
   dbus dbus-bin playerctl

@@ -91,6 +91,12 @@ TEST(FlvInfoTool, NamesTodaysCodecs) {
   }
 }
 
+TEST(FlvInfoTool, NamesTheContainerOfAFileThatIsNotFlv) {
+  const auto r = Flvinfo({F("mkv_named.flv")});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.startsWith("Container:    Matroska\n")) << r.out.toStdString();
+}
+
 TEST(FlvInfoTool, HeadingsForManyFilesAndErrorsForTheBadOnes) {
   const auto r = Flvinfo({F("h263_mp3.flv"), F("notflv.flv"), F("missing.flv"), F("speex.flv")});
   EXPECT_EQ(r.exitCode, 1);
