@@ -154,7 +154,7 @@ bool Session::deliverSound(AVFrame *frame, int s, double &nextPts) {
   if (output && !resample(frame, chunk.data))
     return true;
   std::unique_lock lk(m);
-  sleepUntil(lk, kAudioThread, [&] { return abort || s != serial || chunkSec < kAudioAheadSec; });
+  sleepUntil(lk, kAudioThread, [&] { return abort || s != serial || chunkSec < soundAheadSec(); });
   if (abort || s != serial)
     return false;
   chunkSec += duration;

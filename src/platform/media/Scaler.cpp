@@ -17,6 +17,9 @@ namespace {
 
 // Bytes after a picture's last row that the scaler may write to.
 constexpr qsizetype kWriteSlack = 256;
+// A row's bytes are a multiple of this: 16 pixels, more than any of the
+// scaler's vector blocks.
+constexpr qsizetype kRowAlign = 64;
 
 } // namespace
 
@@ -30,9 +33,12 @@ QImage ImagePool::take(QSize size, size_t &slot) {
   slot = next_;
   next_ = (next_ + 1) % pool_.size();
   pool_[slot] = QImage();
-  // The scaler's vector code writes whole blocks of pixels and may run past
-  // the end of the last row; the slack after the rows takes that.
-  const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+  // The scaler's vector code converts whole blocks of pixels: a row holds a
+  // whole number of them (where a last block would not fit, FFmpeg's YUV to
+  // RGB conversion leaves the last columns unwritten), and the slack after
+  // the rows takes what it may write past the end of the last one.
+  const qsizetype bytesPerLine =
+      (qsizetype(size.width()) * 4 + kRowAlign - 1) / kRowAlign * kRowAlign;
   const qsizetype bytes = bytesPerLine * size.height() + kWriteSlack;
   auto *data = static_cast<uchar *>(std::malloc(size_t(bytes)));
   if (!data)

@@ -26,6 +26,7 @@ extern "C" {
 #include <QSize>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -48,7 +49,8 @@ namespace media {
 // Decoded pictures held ahead of the screen: enough to ride over one slow
 // frame, few enough that a seek throws little work away.
 constexpr size_t kFrameRing = 4;
-// Decoded sound held ahead of the device (seconds).
+// Decoded sound held ahead of the device (seconds), at least; more when the
+// device asks for more at a time (Session::soundAheadSec).
 constexpr double kAudioAheadSec = 0.5;
 // Bytes of packets the demuxer may read ahead over all streams; past it the
 // read thread waits whatever the durations say.
@@ -246,9 +248,15 @@ struct Session : std::enable_shared_from_this<Session> {
     double pts = 0.0;
     double rate = 1.0; // media seconds per device second
     int serial = -1;   // -1: silence, which says nothing of the media time
+    // Silence while more sound of `serial` was due (the decoder fell behind):
+    // the media time stands at pts while it plays.
+    bool held = false;
   };
   std::deque<DeviceSpan> deviceSpans;
   double deviceEnd = 0.0; // device seconds handed over so far
+  // The most the device asked for at once (seconds): the decoder keeps at
+  // least twice that ready, so that no request finds too little.
+  double deviceAskSec = 0.0;
 
   // ---- read thread only ---------------------------------------------------
   double openDeadline = 0.0;
@@ -350,7 +358,10 @@ struct Session : std::enable_shared_from_this<Session> {
   bool resample(AVFrame *frame, QByteArray &out);
 
   // ---- the sound device's thread (SoundFeed.cpp) ---------------------------
-  void handOver(double length, double pts, int spanSerial, double spanRate = 1.0);
+  void handOver(double length, double pts, int spanSerial, double spanRate = 1.0,
+                bool held = false);
+  // Lock held. Silence for a request that found no sound: how it counts.
+  qint64 handOverSilence(char *data, qint64 max);
   void updateAudioClock(double played);
   qint64 pullSound(char *data, qint64 max, double played);
   qint64 pullStretched(char *data, qint64 max);
@@ -369,8 +380,9 @@ struct Session : std::enable_shared_from_this<Session> {
     if (frames.size() <= size_t(double(kFrameRing) * kRefillShare))
       notify(kVideoThread);
   }
+  double soundAheadSec() const { return std::max(kAudioAheadSec, 2.0 * deviceAskSec); }
   void roomForSound() {
-    if (chunkSec < kAudioAheadSec * kRefillShare)
+    if (chunkSec < soundAheadSec() * kRefillShare)
       notify(kAudioThread);
   }
 };
