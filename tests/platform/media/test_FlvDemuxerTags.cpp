@@ -7,6 +7,7 @@
 #include "FlvDemuxer.h"
 #include "FlvWriter.h"
 #include "TempDir.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -549,8 +550,9 @@ TEST(FlvDemuxer, DamagedFilesReadToAnEnd) {
     const size_t first = readAll(*d, &end, 50000).size();
     EXPECT_LT(first, 50000u) << "round " << round;
     EXPECT_LT(end, 0) << "round " << round;
-    if (d->canSeek() && d->seek(1.0) >= 0)
+    if (d->canSeek() && d->seek(1.0) >= 0) {
       EXPECT_LT(readAll(*d, &end, 50000).size(), 50000u) << "round " << round;
+    }
   }
 }
 
