@@ -63,6 +63,29 @@ INSTANTIATE_TEST_SUITE_P(
       return n.substr(0, n.find('.'));
     });
 
+// Picture sizes the sequence headers crop (HEVC's conformance window) or
+// spell out at odd values, in files without metadata.
+TEST(StreamFigures, OddSizesFromTheSequenceHeaders) {
+  const struct {
+    const char *file;
+    int32_t codec;
+    int width, height;
+  } cases[] = {
+      {"hevc_318x238.flv", cc("hvc1"), 318, 238},
+      {"hevc12_318x238.flv", 12, 318, 238},
+      {"av1_322x242.flv", cc("av01"), 322, 242},
+      {"vp9_330x250.flv", cc("vp09"), 330, 250},
+  };
+  for (const auto &c : cases) {
+    TFLVInfoRec rec{};
+    ASSERT_NE(GetFLVInfoFromFile(fixture(c.file).c_str(), &rec), 0) << c.file;
+    EXPECT_EQ(rec.VideoCodecId, c.codec) << c.file;
+    EXPECT_EQ(rec.Width, c.width) << c.file;
+    EXPECT_EQ(rec.Height, c.height) << c.file;
+    EXPECT_EQ(rec.AudioCodecId, flvlib::kNoStream) << c.file;
+  }
+}
+
 // A file rewritten by a metadata tool, in a temporary directory.
 std::string Rewritten(QTemporaryDir &dir, const char *tool, const std::string &in) {
   const QString exe = QStandardPaths::findExecutable(tool);
