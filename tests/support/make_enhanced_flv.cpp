@@ -160,7 +160,12 @@ int main(int argc, char **argv) {
   // delay of reordered pictures (negative times in MP4) shifts them all.
   std::vector<AVPacket *> packets;
   int64_t shift = 0;
-  for (AVPacket *p = av_packet_alloc(); p && av_read_frame(ic, p) >= 0; p = av_packet_alloc()) {
+  for (;;) {
+    AVPacket *p = av_packet_alloc();
+    if (!p || av_read_frame(ic, p) < 0) {
+      av_packet_free(&p);
+      break;
+    }
     const AVStream *st = ic->streams[p->stream_index];
     const int64_t dts = av_rescale_q(p->dts != AV_NOPTS_VALUE ? p->dts : p->pts, st->time_base,
                                      AVRational{1, 1000});
