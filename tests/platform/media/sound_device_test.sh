@@ -46,6 +46,10 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/sound_device_test.XXXXXX")
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  # A server of a row still playing when the test was stopped.
+  for f in "$work"/*/server.pid; do
+    [ -f "$f" ] && kill "$(cat "$f")" 2>/dev/null || true
+  done
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -58,7 +62,9 @@ start_server() {
   mkdir -p "$dir/runtime" "$dir/home"
   (
     export XDG_RUNTIME_DIR=$dir/runtime PULSE_RUNTIME_PATH=$dir/runtime/pulse HOME=$dir/home
-    exec pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+    # It also ends by itself a while after its last client, should this
+    # script be killed before it stops it.
+    exec pulseaudio -n --daemonize=no --exit-idle-time=20 --use-pid-file=no \
       --log-target=stderr --log-level=error \
       -L module-native-protocol-unix \
       -L "module-null-sink sink_name=ovtest rate=48000 channels=2 format=s16le" \
