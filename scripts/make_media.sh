@@ -83,7 +83,18 @@ if [ -n "${OV_ENHANCED_FLV_TOOL:-}" ]; then
   mp4 src_vp9_ac3.mp4 -f lavfi -i "$(video 160x120 10 2)" -f lavfi -i "$(tone 440 48000 2)" \
     -c:v libvpx-vp9 -deadline realtime -cpu-used 8 -b:v 100k -g 10 -pix_fmt yuv420p \
     -c:a ac3 -b:a 96k -ac 2 -shortest
+  # Sizes the sequence headers must crop or spell out: odd HEVC and AV1
+  # sizes, VP9 4:4:4; picture only, one second.
+  mp4 src_hevc_318x238.mp4 -f lavfi -i "$(video 318x238 10 1)" "${x265[@]}"
+  mp4 src_av1_322x242.mp4 -f lavfi -i "$(video 322x242 10 1)" -c:v libaom-av1 -cpu-used 8 \
+    -b:v 100k -pix_fmt yuv420p
+  mp4 src_vp9_330x250.mp4 -f lavfi -i "$(video 330x250 10 1)" -c:v libvpx-vp9 -deadline realtime \
+    -cpu-used 8 -b:v 100k -pix_fmt yuv444p
   enh=("$OV_ENHANCED_FLV_TOOL")
+  for s in hevc_318x238 av1_322x242 vp9_330x250; do
+    "${enh[@]}" --no-metadata "$out/src_$s.mp4" "$out/$s.flv"
+  done
+  "${enh[@]}" --no-metadata --video codec12 "$out/src_hevc_318x238.mp4" "$out/hevc12_318x238.flv"
   "${enh[@]}" "$out/src_hevc_opus.mp4" "$out/hevc_opus.flv"
   "${enh[@]}" --video codec12 --audio legacy "$out/src_hevc_aac.mp4" "$out/hevc12_aac.flv"
   "${enh[@]}" "$out/src_hevc_eac3.mp4" "$out/hevc_eac3.flv"

@@ -17,6 +17,9 @@ packages=(
   # https streams: the system's trusted authorities, and openssl to make a
   # test authority and a server certificate
   ca-certificates openssl
+  # metadata rewriters whose files the FLV reader's tests read; flvmeta also
+  # checks the repaired copies other players seek by
+  yamdi flvmeta
   # a private session bus, its command-line client and playerctl (what media
   # keys go through) for the end-to-end test of the media-player interface
   dbus dbus-bin playerctl
@@ -31,8 +34,6 @@ packages=(
   pulseaudio pulseaudio-utils
   # peers the benchmarks compare against
   mediainfo mpv hyperfine time bc
-  # checks the repaired copies other players seek by
-  flvmeta
   # profiling the player while it plays (perf record -g)
   linux-perf
   # Qt's platform plugins need these at run time

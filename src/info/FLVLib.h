@@ -19,6 +19,10 @@ public:
 
   TFLVInfoRec Info{}; // all zero until a file was read
   std::string FileName;
+  // Empty for FLV; otherwise the container of a file that is not FLV but
+  // that the engine plays all the same (an MP4 named .flv), whose Info then
+  // stays zero.
+  std::string Container;
   bool IsUrl = false;
   std::string Url;
 
@@ -36,4 +40,12 @@ public:
   static std::string VideoCodecToStr(uint8_t id);
   static std::string AudioCodecToStr(uint8_t id);
   static std::string ChannelsToStr(uint8_t channels);
+  // Names by the record's whole id: an Enhanced FLV FourCC ("hvc1") by its
+  // codec, a stream the file lacks (flvlib::kNoStream) as "None", anything
+  // else by its low byte as above.
+  static std::string VideoCodecNameOf(int32_t id);
+  static std::string AudioCodecNameOf(int32_t id);
+  // The "Codec ID" text: a FourCC as its four letters, none as "None", a
+  // number as it is.
+  static std::string CodecIdText(int32_t id);
 };

@@ -215,8 +215,12 @@ QLabel *TfrmFlvInfo::valueLabel(const char *name) const {
 
 void TfrmFlvInfo::FormShow() {
   const TFLVInfoRec rec = FItem ? FItem->Info : TFLVInfoRec{};
-  const auto rows = info::FlvInfoRows(rec, QLocale().decimalPoint().toStdString());
+  const auto rows = info::FlvInfoRows(rec, QLocale().decimalPoint().toStdString(),
+                                      FItem ? FItem->Container : std::string());
   for (size_t i = 0; i < rows.size() && i < FRows.size(); ++i) {
+    // The first caption says "Container:" for a file that is not FLV.
+    FRows[i].caption->setText(QString::fromStdString(rows[i].caption));
+    FRows[i].caption->adjustSize();
     FRows[i].value->setText(QString::fromStdString(rows[i].value));
     FRows[i].value->adjustSize();
   }

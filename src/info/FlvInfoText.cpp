@@ -29,24 +29,24 @@ const char *SectionName(Section s) {
   return "";
 }
 
-std::vector<InfoRow> FlvInfoRows(const TFLVInfoRec &rec, const std::string &dp) {
+std::vector<InfoRow> FlvInfoRows(const TFLVInfoRec &rec, const std::string &dp,
+                                 const std::string &container) {
   const auto i = [](int32_t v) { return std::to_string(v); };
-  const std::string videoName =
-      TFLVItem::VideoCodecToStr(static_cast<uint8_t>(rec.VideoCodecId & 0xFF));
-  const std::string audioName =
-      TFLVItem::AudioCodecToStr(static_cast<uint8_t>(rec.AudioCodecId & 0xFF));
+  const std::string videoName = TFLVItem::VideoCodecNameOf(rec.VideoCodecId);
+  const std::string audioName = TFLVItem::AudioCodecNameOf(rec.AudioCodecId);
   // "%f" of the window's formatting has two digits.
   return {
-      {Section::Top, "lblFlvVer", "Flv version:", i(rec.Version)},
+      container.empty() ? InfoRow{Section::Top, "lblFlvVer", "Flv version:", i(rec.Version)}
+                        : InfoRow{Section::Top, "lblFlvVer", "Container:", container},
       {Section::Top, "lblDuration", "Duration:", FormatFixed(rec.Duration, 2, dp) + " s"},
-      {Section::Video, "lblVideoCodecId", "Codec ID:", i(rec.VideoCodecId)},
+      {Section::Video, "lblVideoCodecId", "Codec ID:", TFLVItem::CodecIdText(rec.VideoCodecId)},
       {Section::Video, "lblVCodecName", "Codec Name:", videoName},
       {Section::Video, "lblDimensition",
        "Dimensions:", i(rec.Width) + " x " + i(rec.Height) + " pixels"},
       {Section::Video, "lblFramerate", "Frame Rate:", FormatFixed(rec.FrameRate, 3, dp) + " fps"},
       {Section::Video, "lblVDatarate",
        "Bits Rate:", FormatFixed(rec.VideoDataRate / 1000.0, 3, dp) + " kbps"},
-      {Section::Audio, "lblAudioCodecId", "Codec ID:", i(rec.AudioCodecId)},
+      {Section::Audio, "lblAudioCodecId", "Codec ID:", TFLVItem::CodecIdText(rec.AudioCodecId)},
       {Section::Audio, "lblACodecName", "Codec Name:", audioName},
       {Section::Audio, "lblASamplerate", "Sample Rate:", i(rec.AudioSampleRate) + " hz"},
       {Section::Audio, "lblADataRate", "Bits Rate:", i(rec.AudioDataRate) + " bps"},

@@ -20,8 +20,10 @@ struct InfoRow {
 };
 
 // The rows in the window's order. decimalPoint is the user's numeric
-// separator ("." in the C locale).
-std::vector<InfoRow> FlvInfoRows(const TFLVInfoRec &rec, const std::string &decimalPoint = ".");
+// separator ("." in the C locale). container: empty for FLV, else the name
+// of the file's container, which then takes the version's row.
+std::vector<InfoRow> FlvInfoRows(const TFLVInfoRec &rec, const std::string &decimalPoint = ".",
+                                 const std::string &container = {});
 
 // "%.<digits>f" with decimalPoint in place of the period, independent of the
 // process's C locale.

@@ -6,7 +6,9 @@
 #include "TestPaths.h"
 
 #include <QFile>
+
 #include <QTemporaryDir>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -65,7 +67,7 @@ TEST(FLVItem, NameTables) {
       {9, "Unknown", "Unknown"},
       {10, "Unknown", "AAC"},
       {11, "Unknown", "Speex"},
-      {12, "Unknown", "Unknown"},
+      {12, "HEVC", "Unknown"},
       {13, "Unknown", "Unknown"},
       {14, "Unknown", "MP3 8kHz"},
       {15, "Unknown", "Device-specific"},
@@ -96,6 +98,26 @@ TEST(FLVItem, LoadFromFileFillsTheRecord) {
   EXPECT_EQ(item.Info.Height, 240);
   EXPECT_EQ(item.VideoCodecName(), "H.263");
   EXPECT_EQ(item.AudioCodecName(), "MP3");
+}
+
+// An MP4 or Matroska file named .flv plays through FFmpeg's demuxers: it
+// loads, with its container named and a record that claims nothing; what
+// is no media at all still fails.
+TEST(FLVItem, OtherContainersLoadWithTheirName) {
+  for (const auto &[file, name] :
+       {std::pair{"mp4_named.flv", "MP4"}, std::pair{"mkv_named.flv", "Matroska"}}) {
+    TFLVItem item;
+    ASSERT_TRUE(item.LoadFromFile(fixture(file))) << file;
+    EXPECT_EQ(item.Container, name);
+    EXPECT_EQ(item.Info.Width, 0);
+    EXPECT_EQ(item.Info.Duration, 0.0);
+  }
+  TFLVItem item;
+  ASSERT_TRUE(item.LoadFromFile(fixture("h263_mp3.flv")));
+  EXPECT_TRUE(item.Container.empty());
+  EXPECT_FALSE(item.LoadFromFile(fixture("notflv.flv")));
+  EXPECT_FALSE(item.LoadFromFile(fixture("empty.flv")));
+  EXPECT_TRUE(item.Container.empty()) << "a failed load changes nothing";
 }
 
 TEST(FLVItem, UrlKeepsThePreviousFilesValues) {

@@ -49,6 +49,15 @@ std::string Value(const TFLVInfoRec &r, Section s, const std::string &caption,
   return "<no row>";
 }
 
+// A file that is not FLV names its container where the version stands.
+TEST(FlvInfoText, OtherContainerTakesTheVersionsRow) {
+  const auto rows = FlvInfoRows(TFLVInfoRec{}, ".", "Matroska");
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0].caption, "Container:");
+  EXPECT_EQ(rows[0].value, "Matroska");
+  EXPECT_EQ(FlvInfoRows(TFLVInfoRec{}, ".")[0].caption, "Flv version:");
+}
+
 TEST(FlvInfoText, Formats) {
   TFLVInfoRec r{};
   const struct {
@@ -64,8 +73,26 @@ TEST(FlvInfoText, Formats) {
        "Duration:", "36000.12 s"},
       {"odd data rate", [](TFLVInfoRec &x) { x.VideoDataRate = 1; }, Section::Video,
        "Bits Rate:", "0.001 kbps"},
-      {"negative id", [](TFLVInfoRec &x) { x.VideoCodecId = -1; }, Section::Video,
-       "Codec ID:", "-1"},
+      {"negative id", [](TFLVInfoRec &x) { x.VideoCodecId = -2; }, Section::Video,
+       "Codec ID:", "-2"},
+      {"no video", [](TFLVInfoRec &x) { x.VideoCodecId = -1; }, Section::Video,
+       "Codec ID:", "None"},
+      {"no video's name", [](TFLVInfoRec &x) { x.VideoCodecId = -1; }, Section::Video,
+       "Codec Name:", "None"},
+      {"no sound", [](TFLVInfoRec &x) { x.AudioCodecId = -1; }, Section::Audio,
+       "Codec Name:", "None"},
+      {"FourCC as letters", [](TFLVInfoRec &x) { x.VideoCodecId = 0x61763031; }, Section::Video,
+       "Codec ID:", "av01"},
+      {"FourCC's codec", [](TFLVInfoRec &x) { x.VideoCodecId = 0x61763031; }, Section::Video,
+       "Codec Name:", "AV1"},
+      {"sound FourCC", [](TFLVInfoRec &x) { x.AudioCodecId = 0x65632D33; }, Section::Audio,
+       "Codec ID:", "ec-3"},
+      {"sound FourCC's codec", [](TFLVInfoRec &x) { x.AudioCodecId = 0x65632D33; }, Section::Audio,
+       "Codec Name:", "E-AC-3"},
+      {"unknown FourCC", [](TFLVInfoRec &x) { x.AudioCodecId = 0x78797A77; }, Section::Audio,
+       "Codec Name:", "Unknown"},
+      {"codec 12", [](TFLVInfoRec &x) { x.VideoCodecId = 12; }, Section::Video,
+       "Codec Name:", "HEVC"},
       {"mono", [](TFLVInfoRec &x) { x.AudioChannels = 1; }, Section::Audio, "Channels:", "Mono"},
       {"no channels", [](TFLVInfoRec &) {}, Section::Audio, "Channels:", "Unknown"},
       {"negative delay", [](TFLVInfoRec &x) { x.AudioDelay = -0.5; }, Section::Audio,

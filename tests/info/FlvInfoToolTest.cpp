@@ -64,10 +64,12 @@ TEST(FlvInfoTool, NamesTodaysCodecs) {
   const struct {
     const char *file, *video, *audio;
   } cases[] = {
-      {"h264_aac.flv", "H.264", "AAC"},
-      {"h264_aac_mono22k.flv", "H.264", "AAC"},
-      {"speex.flv", "Unknown", "Speex"},
-      {"h263_mp3.flv", "H.263", "MP3"},
+      {"h264_aac.flv", "H.264", "AAC"},   {"h264_aac_mono22k.flv", "H.264", "AAC"},
+      {"speex.flv", "None", "Speex"},     {"flashsv.flv", "Screen Video", "None"},
+      {"h263_mp3.flv", "H.263", "MP3"},   {"hevc_opus.flv", "HEVC", "Opus"},
+      {"hevc12_aac.flv", "HEVC", "AAC"},  {"hevc_eac3.flv", "HEVC", "E-AC-3"},
+      {"av1_flac.flv", "AV1", "FLAC"},    {"vp9_ac3.flv", "VP9", "AC-3"},
+      {"multitrack.flv", "HEVC", "Opus"},
   };
   for (const auto &c : cases) {
     TFLVItem item;
@@ -87,6 +89,12 @@ TEST(FlvInfoTool, NamesTodaysCodecs) {
         shown << line.section(':', 1).trimmed();
     EXPECT_EQ(shown, (QStringList{c.video, c.audio})) << c.file << "\n" << r.out.toStdString();
   }
+}
+
+TEST(FlvInfoTool, NamesTheContainerOfAFileThatIsNotFlv) {
+  const auto r = Flvinfo({F("mkv_named.flv")});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.startsWith("Container:    Matroska\n")) << r.out.toStdString();
 }
 
 TEST(FlvInfoTool, HeadingsForManyFilesAndErrorsForTheBadOnes) {

@@ -79,6 +79,22 @@ TEST_F(FlvInfoWindow, ShowsTheRecordInItsLabels) {
   EXPECT_EQ(w->lbChannelsName->text(), "Stereo");
 }
 
+// An MP4 named .flv: the window names its container where the version
+// stands, and the version's caption comes back for the next FLV file.
+TEST_F(FlvInfoWindow, NamesTheContainerOfAFileThatIsNotFlv) {
+  item.Info = TFLVInfoRec{};
+  item.Container = "MP4";
+  TfrmFlvInfo *w = show();
+  EXPECT_EQ(text(w, "lblFlvVer").toStdString(), "MP4");
+  EXPECT_TRUE(w->RowsText().startsWith("Container: MP4\n")) << w->RowsText().toStdString();
+  w->hide();
+  item.Info = Sample();
+  item.Container.clear();
+  w = show();
+  EXPECT_EQ(text(w, "lblFlvVer").toStdString(), "1");
+  EXPECT_TRUE(w->RowsText().startsWith("Flv version: 1\n")) << w->RowsText().toStdString();
+}
+
 TEST_F(FlvInfoWindow, DecimalPointsFollowTheUsersLocale) {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   TfrmFlvInfo *w = show();

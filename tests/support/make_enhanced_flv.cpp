@@ -156,15 +156,30 @@ int main(int argc, char **argv) {
     }
   }
 
-  AVPacket *pkt = av_packet_alloc();
+  // All packets first: time stamps start at zero in FLV, so the decoding
+  // delay of reordered pictures (negative times in MP4) shifts them all.
+  std::vector<AVPacket *> packets;
+  int64_t shift = 0;
+  for (;;) {
+    AVPacket *p = av_packet_alloc();
+    if (!p || av_read_frame(ic, p) < 0) {
+      av_packet_free(&p);
+      break;
+    }
+    const AVStream *st = ic->streams[p->stream_index];
+    const int64_t dts = av_rescale_q(p->dts != AV_NOPTS_VALUE ? p->dts : p->pts, st->time_base,
+                                     AVRational{1, 1000});
+    shift = std::max(shift, -dts);
+    packets.push_back(p);
+  }
   int64_t lastMs = 0;
-  while (av_read_frame(ic, pkt) >= 0) {
+  for (AVPacket *pkt : packets) {
     const AVRational ms{1, 1000};
     const AVStream *st = ic->streams[pkt->stream_index];
     const int64_t dts =
-        av_rescale_q(pkt->dts != AV_NOPTS_VALUE ? pkt->dts : pkt->pts, st->time_base, ms);
+        av_rescale_q(pkt->dts != AV_NOPTS_VALUE ? pkt->dts : pkt->pts, st->time_base, ms) + shift;
     const int64_t pts =
-        pkt->pts != AV_NOPTS_VALUE ? av_rescale_q(pkt->pts, st->time_base, ms) : dts;
+        pkt->pts != AV_NOPTS_VALUE ? av_rescale_q(pkt->pts, st->time_base, ms) + shift : dts;
     const uint32_t ts = uint32_t(std::max<int64_t>(dts, 0));
     lastMs = std::max<int64_t>(lastMs, ts);
     const Bytes data(pkt->data, pkt->data + pkt->size);
@@ -195,9 +210,8 @@ int main(int argc, char **argv) {
       else
         w.audio(ts, 0x90 | 1, acc4 + data);
     }
-    av_packet_unref(pkt);
+    av_packet_free(&pkt);
   }
-  av_packet_free(&pkt);
   if (vp) {
     if (videoMode == "codec12")
       w.video(uint32_t(lastMs), 0x1C, Bytes{0x02, 0, 0, 0});

@@ -34,10 +34,10 @@ std::string Reason(const char *path) {
   return std::strerror(errno);
 }
 
-void Print(const TFLVInfoRec &rec, const char *indent) {
+void Print(const TFLVItem &item, const char *indent) {
   std::string out;
   info::Section section = info::Section::Top;
-  for (const auto &row : info::FlvInfoRows(rec, ".")) {
+  for (const auto &row : info::FlvInfoRows(item.Info, ".", item.Container)) {
     if (row.section != section) {
       section = row.section;
       out += indent;
@@ -83,7 +83,7 @@ int main(int argc, char **argv) {
     if (many) {
       std::printf("%s%s:\n", printed ? "\n" : "", argv[i]);
     }
-    Print(item.Info, many ? "  " : "");
+    Print(item, many ? "  " : "");
     printed = true;
   }
   return status;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace flvlib {
 
@@ -26,10 +27,18 @@ struct ProbeResult {
   unsigned resyncs = 0;
 };
 
+// The codec id of a stream the file does not have (no sound, no picture).
+inline constexpr int32_t kNoStream = -1;
+
 // Largest script tag payload that is parsed; a larger one is parsed up to here.
 inline constexpr size_t kMaxScriptPayload = 4u << 20;
 
 ProbeResult ProbeFlv(ByteSource &src);
+
+// For a file that is not FLV: the container its first bytes (64 do) say it
+// is, among those FFmpeg plays ("MP4", "Matroska", "WebM", "AVI", "MPEG-TS",
+// "Ogg", "ASF", "MPEG-PS"); empty for anything else.
+std::string ForeignContainerName(std::span<const uint8_t> head);
 ProbeResult ProbeFlvBytes(std::span<const uint8_t> data);
 
 } // namespace flvlib

@@ -183,7 +183,10 @@ struct FlvDemuxer::Track {
   int64_t firstDts = INT64_MIN;
   int64_t secondDts = INT64_MIN;
 
-  bool ready() const { return configured || !needsConfig(par->codec_id); }
+  // Its parameters are known and its first packet (and so its start) read.
+  bool ready() const {
+    return (configured || !needsConfig(par->codec_id)) && firstPts != INT64_MIN;
+  }
 };
 
 FlvDemuxer::FlvDemuxer(AVIOContext *io, const Options &options) : m_io(io), m_options(options) {}
@@ -329,7 +332,7 @@ double FlvDemuxer::durationSec() const {
   if (m_latestMs != INT64_MIN)
     d = std::max(d, double(m_latestMs - m_startMs) / 1000.0);
   if (m_lastTagRawMs >= 0 && m_firstRawMs >= 0) {
-    const double span = double(m_lastTagRawMs - m_firstRawMs) / 1000.0;
+    const double span = double(m_lastTagRawMs - m_startMs) / 1000.0;
     if (span > d && span < kMaxPlausibleSec)
       d = span;
   }

@@ -449,7 +449,7 @@ const PictureCase kPictures[] = {
      {Bytes{0x00, 0, 0, 0, 0x01, 0x42, 0, 30, 0xFF, 0xE1, 0x00, 0x40, 0x67}},
      0,
      0},
-    {"UnknownCodec", 0x1C, {Bytes(8, 0x11)}, 0, 0},
+    {"UnknownCodec", 0x1D, {Bytes(8, 0x11)}, 0, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(FlvBytes, PictureTest, ::testing::ValuesIn(kPictures),

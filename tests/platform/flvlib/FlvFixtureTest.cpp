@@ -57,7 +57,7 @@ void ExpectAgreesWithFfprobe(const std::string &path, bool hasVideo, bool hasAud
     EXPECT_NEAR(rec.FrameRate, facts.frameRate, 0.05);
     EXPECT_GT(rec.VideoDataRate, 0);
   } else {
-    EXPECT_EQ(rec.VideoCodecId, 0);
+    EXPECT_EQ(rec.VideoCodecId, flvlib::kNoStream);
     EXPECT_EQ(rec.Width, 0);
     EXPECT_EQ(rec.Height, 0);
   }
@@ -72,6 +72,7 @@ void ExpectAgreesWithFfprobe(const std::string &path, bool hasVideo, bool hasAud
     EXPECT_EQ(rec.AudioSampleSize, facts.audioCodec.startsWith("pcm_") ? facts.bitsPerSample : 16);
     EXPECT_GT(rec.AudioDataRate, 0);
   } else {
+    EXPECT_EQ(rec.AudioCodecId, flvlib::kNoStream);
     EXPECT_EQ(rec.AudioSampleRate, 0);
   }
   // Within one frame: without metadata ffprobe gives the last tag's time,

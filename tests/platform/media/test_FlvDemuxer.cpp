@@ -51,7 +51,8 @@ TEST_P(EnhancedFixture, DecodesEveryPictureAndAllTheSound) {
   EXPECT_EQ(ap->sample_rate, c.sampleRate);
   EXPECT_EQ(ap->ch_layout.nb_channels, c.channels);
   EXPECT_NEAR(d->durationSec(), 2.0, 0.15);
-  EXPECT_EQ(d->startSec(), 0.0);
+  // Reordered pictures start later than their decoding, as ffmpeg wrote them.
+  EXPECT_LT(d->startSec(), 0.25);
 
   const mediatest::Decoded got = mediatest::decodeAll(*d);
   EXPECT_EQ(got.pictures, 20); // two seconds at 10 a second

@@ -7,10 +7,14 @@
 #include "FlvDemuxer.h"
 #include "FlvWriter.h"
 #include "TempDir.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <random>
 
 namespace {
 
@@ -497,5 +501,59 @@ const LavfCase kLavfCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LikeLavf, ::testing::ValuesIn(kLavfCases),
                          [](const auto &row) { return std::string(row.param.name); });
+
+} // namespace
+
+namespace {
+
+// Damaged copies of a real file (bytes overwritten, pieces cut out or
+// repeated, the end cut off) open and read to an end, or fail to open,
+// and seek; never a crash or a hang.
+TEST(FlvDemuxer, DamagedFilesReadToAnEnd) {
+  std::ifstream in(ov::test::fixture("h264_aac.flv"), std::ios::binary);
+  const Bytes original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(original.size(), 10000u);
+  std::mt19937 rng(20260101);
+  auto pick = [&](size_t n) { return size_t(rng() % n); };
+  TempDir dir;
+  const std::string path = dir.filePath("damaged.flv").toStdString();
+  for (int round = 0; round < 60; ++round) {
+    Bytes b = original;
+    switch (round % 4) {
+    case 0:
+      for (int i = 0; i < 30; ++i)
+        b[pick(b.size())] = uint8_t(rng());
+      break;
+    case 1: {
+      const size_t at = pick(b.size() - 2000);
+      b.erase(b.begin() + ptrdiff_t(at), b.begin() + ptrdiff_t(at + 1 + pick(1500)));
+      break;
+    }
+    case 2: {
+      const size_t at = pick(b.size() - 2000);
+      const Bytes piece(b.begin() + ptrdiff_t(at), b.begin() + ptrdiff_t(at + 1 + pick(1500)));
+      b.insert(b.begin() + ptrdiff_t(pick(b.size())), piece.begin(), piece.end());
+      break;
+    }
+    default:
+      b.resize(13 + pick(b.size() - 13));
+      break;
+    }
+    FlvWriter w;
+    w.raw(b);
+    ASSERT_TRUE(w.save(path));
+    int err = 0;
+    auto d = mediatest::openLocal(path, &err);
+    if (!d)
+      continue;
+    int end = 0;
+    const size_t first = readAll(*d, &end, 50000).size();
+    EXPECT_LT(first, 50000u) << "round " << round;
+    EXPECT_LT(end, 0) << "round " << round;
+    if (d->canSeek() && d->seek(1.0) >= 0) {
+      EXPECT_LT(readAll(*d, &end, 50000).size(), 50000u) << "round " << round;
+    }
+  }
+}
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using media::PlayState;
@@ -61,11 +63,16 @@ TEST(ModernFlv, JoinedFilesGrowTheDurationAndSeekIntoTheSecond) {
   Harness h;
   QSignalSpy grown(&h.player, &media::MediaPlayer::durationChanged);
   h.player.setOutputSize(QSize(80, 60));
+  // The test clock stops a little into the second file, so the pause below
+  // comes before the end.
+  h.clock->setLimit(h.clock->now() + 3.6);
   h.openFixture("joined.flv");
   ASSERT_TRUE(h.waitUntil([&] { return h.opened.count() > 0; }));
   EXPECT_NEAR(double(h.opened.at(0).at(0).value<media::MediaInfo>().durationMs), 3000.0, 100.0);
   ASSERT_TRUE(h.waitUntil([&] { return h.player.positionMs() > 3500; }));
   h.player.pause();
+  h.clock->setLimit(std::numeric_limits<double>::infinity());
+  EXPECT_EQ(h.ends.count(), 0);
   EXPECT_GT(grown.count(), 0);
   EXPECT_GT(h.player.info().durationMs, 3500);
   const int before = h.frames.count();

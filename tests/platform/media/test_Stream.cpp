@@ -37,6 +37,23 @@ TEST(MediaStream, PlaysAnHttpStreamToItsEnd) {
   EXPECT_EQ(h.buffering.last().at(1).toInt(), 100);
 }
 
+// Enhanced FLV over http: our demuxer reads it from FFmpeg's I/O as it
+// reads a file, without seeking.
+TEST(MediaStream, PlaysEnhancedFlvOverHttp) {
+  for (const char *file : {"hevc_opus.flv", "multitrack.flv", "av1_flac.flv"}) {
+    SCOPED_TRACE(file);
+    FlvServer server(file);
+    Harness h;
+    h.player.open(server.url(), {0.5, false});
+    ASSERT_TRUE(h.waitEnd()) << "state " << int(h.player.state());
+    h.drain();
+    EXPECT_EQ(h.failed.count(), 0);
+    EXPECT_EQ(h.player.decodedPictures(), 20);
+    EXPECT_NEAR(double(h.player.decodedSoundMs()), 2000.0, 120.0);
+    EXPECT_NEAR(double(h.player.positionMs()), 2000.0, 150.0);
+  }
+}
+
 TEST(MediaStream, StallBuffersThenResumesWhenDataComesAgain) {
   FlvServer server("h263_10s.flv");
   // The hole: everything from the key frame at 5025 ms on.
