@@ -88,7 +88,7 @@ TEST_F(FlvInfoWindow, NamesTheContainerOfAFileThatIsNotFlv) {
   EXPECT_EQ(text(w, "lblFlvVer").toStdString(), "MP4");
   EXPECT_TRUE(w->RowsText().startsWith("Container: MP4\n")) << w->RowsText().toStdString();
   w->hide();
-  item.Info = Sample();
+  item.Info = ovtest::SampleFlvInfo();
   item.Container.clear();
   w = show();
   EXPECT_EQ(text(w, "lblFlvVer").toStdString(), "1");
