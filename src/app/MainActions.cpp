@@ -83,6 +83,8 @@ const TActionRow kActions[] = {
     {"actClearHistory", "Clear &History", "File", K(CTRL | Qt::Key_H), 0, 0, kCommand,
      &TMainActions::actClearHistory},
     {"SysMenuEx", "SysMenuEx", "", None, 0, 0, kCommand, &TMainActions::SysMenuEx},
+    {"actKeyboardShortcuts", "Keyboard Shortcuts", "Help", None, 0, 0, kCommand,
+     &TMainActions::actKeyboardShortcuts},
 };
 
 using M = TMainMenus;
@@ -131,6 +133,7 @@ const TMenuRow kMenus[] = {
     Sep("MenuPop4", "MenuItem3"),
 
     Bound("MenuPop5", "Content1", "actContent"),
+    Bound("MenuPop5", "KeyboardShortcuts1", "actKeyboardShortcuts"),
     Bound("MenuPop5", "Update1", "actUpdate"),
     Bound("MenuPop5", "SupportForum1", "actSupportedForum"),
     Bound("MenuPop5", "About1", "actAbout"),

@@ -31,7 +31,8 @@ struct TMainActions {
           *FavoriteClick = nullptr, *actPlayList = nullptr, *XPMenuPop = nullptr,
           *ListControl = nullptr, *ConfigSave = nullptr, *ConfigLoad = nullptr, *MFile = nullptr,
           *MView = nullptr, *MControl = nullptr, *MFavourites = nullptr, *MHelp = nullptr,
-          *MenuClickAction = nullptr, *actClearHistory = nullptr, *SysMenuEx = nullptr;
+          *MenuClickAction = nullptr, *actClearHistory = nullptr, *SysMenuEx = nullptr,
+          *actKeyboardShortcuts = nullptr;
 };
 
 // The popup menus, and the items later handlers address by name.

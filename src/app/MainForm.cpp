@@ -7,6 +7,7 @@
 #include "FileAssociation.h"
 #include "FlvInfo.h"
 #include "History.h"
+#include "KeyboardShortcuts.h"
 #include "Mpris.h"
 #include "OpenUrl.h"
 #include "PathBytes.h"
@@ -209,6 +210,8 @@ void TfrmMain::BindHandlers() {
   SysMenuEx->SetOnExecute([this](QObject *s) { SysMenuExExecute(s); });
   XPMenuPop->SetOnExecute([this](QObject *s) { XPMenuPopExecute(s); });
   actContent->SetOnExecute([this](QObject *s) { actContentExecute(s); });
+  actKeyboardShortcuts->SetOnExecute(
+      [this](QObject *) { TfrmKeyboardShortcuts::Execute(DialogSkin(), this); });
   actSupportedForum->SetOnExecute([this](QObject *s) { actSupportedForumExecute(s); });
   FListClicks = {[this](QObject *s) { HistoryClick->Execute(s); },
                  [this](QObject *s) { FavoriteClick->Execute(s); }};
