@@ -138,7 +138,8 @@ TfrmKeyboardShortcuts::TfrmKeyboardShortcuts(const ov::TSkinDialog &Skin, QWidge
   lvKeys->setEditTriggers(QAbstractItemView::NoEditTriggers);
   lvKeys->setSelectionMode(QAbstractItemView::NoSelection);
   lvKeys->setFocusPolicy(Qt::NoFocus);
-  lvKeys->setWordWrap(false);
+  // A long list of keys wraps in its column rather than widening it.
+  lvKeys->setWordWrap(true);
   lvKeys->setStyleSheet(QStringLiteral(
       "QTableWidget { background: rgb(32, 32, 32); color: rgb(230, 230, 230); border: 1px solid "
       "rgb(70, 70, 70); }"));
@@ -161,8 +162,7 @@ TfrmKeyboardShortcuts::TfrmKeyboardShortcuts(const ov::TSkinDialog &Skin, QWidge
     lvKeys->setItem(at, 0, new QTableWidgetItem(r.Keys));
     lvKeys->setItem(at, 1, new QTableWidgetItem(r.What));
   }
-  lvKeys->resizeColumnToContents(0);
-  lvKeys->setColumnWidth(0, lvKeys->columnWidth(0) + 16);
+  lvKeys->setColumnWidth(0, 150);
   lvKeys->horizontalHeader()->setStretchLastSection(true);
   lvKeys->verticalHeader()->setDefaultSectionSize(lvKeys->fontMetrics().height() + 4);
   lvKeys->resizeRowsToContents();

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,6 +22,13 @@ namespace {
 constexpr const char *kHookName = "ov_skin_dialog";
 
 bool AskWindowSystemToMove(QWidget *Dialog) {
+  // On X11 a dialog moves where it is told, and the window manager's own
+  // move of a modal dialog starts from twice the dialog's place (the
+  // pointer's window position taken for a screen position): the dialog
+  // follows the drag itself there. Elsewhere (Wayland) only the compositor
+  // can move a window.
+  if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    return false;
   QWindow *w = Dialog ? Dialog->windowHandle() : nullptr;
   return w && w->startSystemMove();
 }
