@@ -87,6 +87,8 @@ const TActionRow kActions[] = {
      &TMainActions::actConvertMp4},
     {"actSaveRepaired", "Save &Repaired Copy...", "File", None, 0, 0, kCommand,
      &TMainActions::actSaveRepaired},
+    {"actKeyboardShortcuts", "Keyboard Shortcuts", "Help", None, 0, 0, kCommand,
+     &TMainActions::actKeyboardShortcuts},
 };
 
 using M = TMainMenus;
@@ -138,6 +140,7 @@ const TMenuRow kMenus[] = {
     Sep("MenuPop4", "MenuItem3"),
 
     Bound("MenuPop5", "Content1", "actContent"),
+    Bound("MenuPop5", "KeyboardShortcuts1", "actKeyboardShortcuts"),
     Bound("MenuPop5", "Update1", "actUpdate"),
     Bound("MenuPop5", "SupportForum1", "actSupportedForum"),
     Bound("MenuPop5", "About1", "actAbout"),

@@ -32,7 +32,7 @@ struct TMainActions {
           *ListControl = nullptr, *ConfigSave = nullptr, *ConfigLoad = nullptr, *MFile = nullptr,
           *MView = nullptr, *MControl = nullptr, *MFavourites = nullptr, *MHelp = nullptr,
           *MenuClickAction = nullptr, *actClearHistory = nullptr, *SysMenuEx = nullptr,
-          *actConvertMp4 = nullptr, *actSaveRepaired = nullptr;
+          *actConvertMp4 = nullptr, *actSaveRepaired = nullptr, *actKeyboardShortcuts = nullptr;
 };
 
 // The popup menus, and the items later handlers address by name.

@@ -10,6 +10,7 @@
 #include "FileAssociation.h"
 #include "FlvInfo.h"
 #include "History.h"
+#include "KeyboardShortcuts.h"
 #include "ListFileIO.h"
 #include "Mpris.h"
 #include "OpenFlow.h"
@@ -174,6 +175,8 @@ void TfrmMain::BindHandlers() {
     lists::actClearHistoryExecute(MenuPop1, HistoryFile());
     FHistoryUnreadable = false;
   });
+  bind(actKeyboardShortcuts,
+       [this](QObject *) { TfrmKeyboardShortcuts::Execute(DialogSkin(), this); });
   FListClicks = {[this](QObject *s) { HistoryClick->Execute(s); },
                  [this](QObject *s) { FavoriteClick->Execute(s); }};
 

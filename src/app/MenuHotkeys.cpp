@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QMenu>
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -94,11 +96,18 @@ void AddMissingHotkeys(QMenu *Menu) {
     QAction *a = items[i];
     if (marked[i] == captions[i])
       continue;
-    if (a->parent() == Menu) {
+    const QList<QObject *> shownIn = a->associatedObjects();
+    const auto menus = std::count_if(shownIn.begin(), shownIn.end(), [](const QObject *o) {
+      return qobject_cast<const QMenu *>(o) != nullptr;
+    });
+    // Once it stands in for an action in one menu, it does in the others.
+    const char *const proxied = "ov_menu_item_stands_in";
+    if (a->parent() == Menu || (menus <= 1 && !a->property(proxied).toBool())) {
       a->setText(marked[i]);
       continue;
     }
     // A shared action: this menu's own item stands for it.
+    a->setProperty(proxied, true);
     auto *item = new QAction(marked[i], Menu);
     item->setObjectName(a->objectName());
     item->setShortcut(a->shortcut());

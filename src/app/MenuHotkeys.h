@@ -21,9 +21,10 @@ QChar CaptionHotkey(const QString &Caption);
 // letter; a caption without a free character stays without.
 QStringList AddMissingHotkeys(const QStringList &Captions);
 
-// AddMissingHotkeys over a menu's items. An item that is an action shared
-// with other menus keeps its caption there: here it is replaced by an item of
-// this menu that shows its state, carries the new caption and runs it.
+// AddMissingHotkeys over a menu's items. An action in this menu only takes
+// the new caption; one shared with other menus keeps its caption there, and
+// here it is replaced by an item of this menu that shows its state, carries
+// the new caption and runs it.
 void AddMissingHotkeys(QMenu *Menu);
 
 } // namespace app

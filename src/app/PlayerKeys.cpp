@@ -1,5 +1,7 @@
 #include "PlayerKeys.h"
 
+#include "PlayerKeyTable.h"
+
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -14,45 +16,26 @@ namespace app {
 
 namespace {
 
-bool IsPlayerKey(int Key) {
-  switch (Key) {
-  case Qt::Key_Space:
-  case Qt::Key_Left:
-  case Qt::Key_Right:
-  case Qt::Key_Up:
-  case Qt::Key_Down:
-  case Qt::Key_Home:
-  case Qt::Key_M:
-  case Qt::Key_BracketLeft:
-  case Qt::Key_BracketRight:
-  case Qt::Key_Backspace:
-  case Qt::Key_Period:
-    return true;
-  default:
-    return false;
-  }
-}
-
-// The keys the playlist keeps for moving through its rows.
-bool IsListKey(int Key) {
-  switch (Key) {
-  case Qt::Key_Up:
-  case Qt::Key_Down:
-  case Qt::Key_PageUp:
-  case Qt::Key_PageDown:
-  case Qt::Key_Home:
-  case Qt::Key_End:
-    return true;
-  default:
-    return false;
-  }
-}
-
 bool Within(const QWidget *W, const QWidget *Ancestor) {
   return W && Ancestor && (W == Ancestor || Ancestor->isAncestorOf(W));
 }
 
 } // namespace
+
+std::span<const TListKey> PlayListKeys() {
+  static const TListKey keys[] = {
+      {Qt::Key_Up, TKeyRoute::Widget, "Move through the rows"},
+      {Qt::Key_Down, TKeyRoute::Widget, "Move through the rows"},
+      {Qt::Key_PageUp, TKeyRoute::Widget, "Move through the rows"},
+      {Qt::Key_PageDown, TKeyRoute::Widget, "Move through the rows"},
+      {Qt::Key_Home, TKeyRoute::Widget, "Move through the rows"},
+      {Qt::Key_End, TKeyRoute::Widget, "Move through the rows"},
+      {Qt::Key_Return, TKeyRoute::PlayListPlay, "Play the current row"},
+      {Qt::Key_Enter, TKeyRoute::PlayListPlay, "Play the current row"},
+      {Qt::Key_Delete, TKeyRoute::PlayListDelete, "Remove the selected rows"},
+  };
+  return keys;
+}
 
 TKeyRoute RouteKey(int Key, Qt::KeyboardModifiers Modifiers, TKeyFocus Focus) {
   if (Focus == TKeyFocus::TextField)
@@ -62,14 +45,11 @@ TKeyRoute RouteKey(int Key, Qt::KeyboardModifiers Modifiers, TKeyFocus Focus) {
   if (mods != Qt::NoModifier && !(mods == Qt::ShiftModifier && arrow))
     return TKeyRoute::Widget;
   if (Focus == TKeyFocus::PlayList) {
-    if (IsListKey(Key))
-      return TKeyRoute::Widget;
-    if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
-      return TKeyRoute::PlayListPlay;
-    if (Key == Qt::Key_Delete)
-      return TKeyRoute::PlayListDelete;
+    for (const TListKey &k : PlayListKeys())
+      if (k.Key == Key)
+        return k.Route;
   }
-  return IsPlayerKey(Key) ? TKeyRoute::Player : TKeyRoute::Widget;
+  return flash::isPlayerKey(Key) ? TKeyRoute::Player : TKeyRoute::Widget;
 }
 
 TKeyFocus FocusKind(const QWidget *Focus, const QWidget *Player, const QWidget *PlayList) {

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <span>
 
 class QKeyEvent;
 class QWidget;
@@ -24,6 +25,15 @@ enum class TKeyRoute {
   PlayListPlay,   // the playlist plays its current row
   PlayListDelete, // the playlist removes its selected rows
 };
+
+// The keys the playlist keeps while it has the focus (without modifiers):
+// its own moves through the rows, and what it does with the rows.
+struct TListKey {
+  Qt::Key Key;
+  TKeyRoute Route;
+  const char *What; // for the user
+};
+std::span<const TListKey> PlayListKeys();
 
 // Pure: where a key pressed with `Focus` goes. Keys with Ctrl, Alt or Meta
 // are never the player's; Shift only with the arrows (the long seek).

@@ -331,9 +331,9 @@ void TViewModes::FollowPanelEdge() {
 
 void TViewModes::InstallKeys(QWidget *Window) {
   QList<QKeySequence> keys = P.actFullScreen->shortcuts();
-  keys.append(QKeySequence(Qt::Key_F));
+  keys.append(QKeySequence(kFullScreenToggleKey));
   P.actFullScreen->setShortcuts(keys);
-  auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), Window);
+  auto *escape = new QShortcut(QKeySequence(kLeaveFullScreenKey), Window);
   escape->setContext(Qt::WindowShortcut);
   QObject::connect(escape, &QShortcut::activated, Window, [this] { LeaveFullScreenKey(); });
 }

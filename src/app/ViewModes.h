@@ -43,6 +43,10 @@ inline constexpr int kDoubleSizePerMille = 1414;
 inline constexpr quint32 kDoubleReleaseMs = 400;
 // The player's control bar over the picture hides after this in full screen.
 inline constexpr int kFullScreenHideDelayMs = 8000;
+// Keys of full screen besides the action's shortcut: one more that toggles
+// it, and the one that only leaves it.
+inline constexpr Qt::Key kFullScreenToggleKey = Qt::Key_F;
+inline constexpr Qt::Key kLeaveFullScreenKey = Qt::Key_Escape;
 
 // 1.414 times a video dimension, to the nearest integer, halves to even.
 int DoubleSizeDimension(int Value);

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,6 +22,13 @@ namespace {
 constexpr const char *kHookName = "ov_skin_dialog";
 
 bool AskWindowSystemToMove(QWidget *Dialog) {
+  // On X11 a dialog moves where it is told, and a window manager's move of
+  // a modal dialog was seen to jump by the dialog's own position (dragged by
+  // (100, 40) from (472, 298) it landed at (1044, 636)): there the dialog
+  // follows the drag itself. Elsewhere (Wayland) only the compositor can
+  // move a window.
+  if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    return false;
   QWindow *w = Dialog ? Dialog->windowHandle() : nullptr;
   return w && w->startSystemMove();
 }

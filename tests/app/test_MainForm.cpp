@@ -108,6 +108,7 @@ TEST_F(MainFormTest, ActionTable) {
       {"SysMenuEx", "SysMenuEx", "", "", 0, 0},
       {"actConvertMp4", "Convert to &MP4...", "File", "", 0, 0},
       {"actSaveRepaired", "Save &Repaired Copy...", "File", "", 0, 0},
+      {"actKeyboardShortcuts", "&Keyboard Shortcuts", "Help", "", 0, 0},
   };
   TfrmMain &w = make();
   ASSERT_EQ(w.atlMain.Actions().size(), std::size(rows));
@@ -147,7 +148,8 @@ TEST_F(MainFormTest, PopupMenusHoldTheirItemsInOrder) {
   EXPECT_EQ(captions(w.MenuPop3),
             QStringList({"&Play", "Paus&e", "&Stop", "-", "Thu&mbnail", "Auto &Replay"}));
   EXPECT_EQ(captions(w.MenuPop4), QStringList({"&Add to Favorites", "&Organize Favorites", "-"}));
-  EXPECT_EQ(captions(w.MenuPop5), QStringList({"&Content", "&Update", "&Support", "&About"}));
+  EXPECT_EQ(captions(w.MenuPop5),
+            QStringList({"&Content", "&Keyboard Shortcuts", "&Update", "&Support", "&About"}));
   EXPECT_EQ(
       captions(w.ControlPop),
       QStringList({"&Full Screen", "Ori&ginal Size (100%)", "&Double Size (200%)", "F&ixed Size",

@@ -1,5 +1,6 @@
 #include "ShockwaveFlash.h"
 
+#include "PlayerKeyTable.h"
 #include "PlayerLayout.h"
 
 #include <AppPaths.h>
@@ -925,56 +926,55 @@ void TShockwaveFlash::wheelEvent(QWheelEvent *event) {
 }
 
 void TShockwaveFlash::keyPressEvent(QKeyEvent *event) {
-  if (!loaded()) {
+  const std::optional<flash::PlayerKeyCommand> command =
+      loaded() ? flash::playerKeyCommand(event->key(), event->modifiers()) : std::nullopt;
+  if (!command) {
     QWidget::keyPressEvent(event);
     return;
   }
   noteActivity();
-  switch (event->key()) {
-  case Qt::Key_Space:
+  using C = flash::PlayerKeyCommand;
+  const int64_t from = m_dragMs >= 0 ? m_dragMs : m_positionMs;
+  switch (*command) {
+  case C::TogglePlay:
     togglePlay();
     break;
-  case Qt::Key_Left:
-  case Qt::Key_Right: {
-    const int64_t step = event->modifiers() & Qt::ShiftModifier ? kKeyLongSeekMs : kKeySeekMs;
-    const int64_t from = m_dragMs >= 0 ? m_dragMs : m_positionMs;
-    seekTo(event->key() == Qt::Key_Left ? from - step : from + step);
+  case C::SeekBack:
+    seekTo(from - kKeySeekMs);
     break;
-  }
-  case Qt::Key_Home:
+  case C::SeekForward:
+    seekTo(from + kKeySeekMs);
+    break;
+  case C::SeekBackLong:
+    seekTo(from - kKeyLongSeekMs);
+    break;
+  case C::SeekForwardLong:
+    seekTo(from + kKeyLongSeekMs);
+    break;
+  case C::SeekStart:
     seekTo(0);
     break;
-  case Qt::Key_M:
-    if (event->modifiers() != Qt::NoModifier) {
-      QWidget::keyPressEvent(event);
-      return;
-    }
+  case C::ToggleMute:
     toggleMute();
     break;
-  case Qt::Key_Up:
+  case C::VolumeUp:
     setVolume((m_muted ? 0.0 : m_volume) + kKeyVolumeStep);
     break;
-  case Qt::Key_Down:
+  case C::VolumeDown:
     setVolume((m_muted ? 0.0 : m_volume) - kKeyVolumeStep);
     break;
-  case Qt::Key_BracketLeft:
-  case Qt::Key_BracketRight:
-  case Qt::Key_Backspace:
-  case Qt::Key_Period:
-    if (event->modifiers() & ~Qt::KeypadModifier) {
-      QWidget::keyPressEvent(event);
-      return;
-    }
-    if (event->key() == Qt::Key_Period)
-      stepFrame();
-    else if (event->key() == Qt::Key_Backspace)
-      resetSpeed();
-    else
-      stepSpeed(event->key() == Qt::Key_BracketRight ? 1 : -1);
+  case C::Slower:
+    stepSpeed(-1);
     break;
-  default:
-    QWidget::keyPressEvent(event);
-    return;
+  case C::Faster:
+    stepSpeed(1);
+    break;
+  case C::NormalSpeed:
+    resetSpeed();
+    break;
+  case C::StepFrame:
+    stepFrame();
+    break;
   }
   event->accept();
 }
