@@ -42,7 +42,9 @@ TEST_F(KeyboardShortcuts, ListEveryKeyOfTheWindowThePlaylistAndThePlayer) {
   }
   const QStringList listKeys = ListedKeys(rows, QStringLiteral("Playlist"));
   for (const QAction *a : w.PlayListPop->actions()) {
-    if (!a->isSeparator() && a->property("Tag").toInt() != app::kListAdd) {
+    // Items without a key of their own (the archive commands) have nothing to list.
+    if (!a->isSeparator() && a->property("Tag").toInt() != app::kListAdd &&
+        !a->shortcut().isEmpty()) {
       EXPECT_TRUE(listKeys.contains(a->shortcut().toString())) << a->text().toStdString();
     }
   }
