@@ -44,7 +44,7 @@ TEST_F(KeyboardShortcuts, ListEveryKeyOfTheWindowThePlaylistAndThePlayer) {
   for (const QAction *a : w.PlayListPop->actions()) {
     // Items without a key of their own (the archive commands) have nothing to list.
     if (!a->isSeparator() && a->property("Tag").toInt() != app::kListAdd &&
-        !a->shortcut().isEmpty()) {
+        !a->shortcut().toString().isEmpty()) {
       EXPECT_TRUE(listKeys.contains(a->shortcut().toString())) << a->text().toStdString();
     }
   }
