@@ -4,7 +4,7 @@
 // and loading the playlist file as the start does (read, parse, renumber,
 // write back, flushed to the disk). Bytes per second are the file's bytes.
 
-#include "uHFLMgr.h"
+#include "ListFileXml.h"
 #include "uPlayList.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "ActionList.h"
 #include "AppPaths.h"
-#include "FLVLib.h"
+#include "MediaItem.h"
 #include "PathBytes.h"
 #include "Resume.h"
 #include "ShockwaveEx.h"

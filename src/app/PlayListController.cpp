@@ -2,10 +2,10 @@
 
 #include "AppPaths.h"
 #include "ListFileIO.h"
+#include "ListFileXml.h"
 #include "ListFiles.h"
 #include "PlayListPanel.h"
 #include "UserDialogs.h"
-#include "uHFLMgr.h"
 #include "uIListControl.h"
 #include "uMediaLoad.h"
 #include "uPlayList.h"

@@ -4,8 +4,8 @@
 // panel over the main window with the values of the current item's record. A
 // left click anywhere on it or Escape hides it; a right click offers Copy.
 
-#include "FLVLib.h"
 #include "FlvInfoText.h"
+#include "MediaItem.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 // The texts of the FLV information window, row by row, from the record. The
 // window and the command-line tool both show these, so they never disagree.
 
-#include "FLVLib.h"
+#include "MediaItem.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // Snapshots: the picture the player shows now, above its control bar and
 // cropped to the video's shape, saved as a BMP or JPEG file the user names.
 
-#include "FLVLib.h"
+#include "MediaItem.h"
 
 #include <QByteArray>
 #include <QImage>

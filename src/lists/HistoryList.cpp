@@ -1,7 +1,7 @@
 #include "HistoryList.h"
 
 #include "ListFileIO.h"
-#include "uXMLInfoMgr.h"
+#include "ListFileManager.h"
 
 namespace lists {
 

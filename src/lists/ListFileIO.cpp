@@ -1,9 +1,9 @@
 #include "ListFileIO.h"
 
 #include "AtomicFile.h"
+#include "ListFileXml.h"
 #include "ListFiles.h"
 #include "PathBytes.h"
-#include "uHFLMgr.h"
 
 #include <QSet>
 

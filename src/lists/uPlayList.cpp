@@ -1,8 +1,8 @@
 #include "uPlayList.h"
 
 #include "ListFileIO.h"
+#include "ListFileManager.h"
 #include "PathBytes.h"
-#include "uXMLInfoMgr.h"
 
 #include <QElapsedTimer>
 

@@ -1,6 +1,6 @@
 #include "uMediaLoad.h"
 
-#include "FLVLib.h"
+#include "MediaItem.h"
 
 QString EscapeTarget(const QString &Target) {
   QString s = Target;

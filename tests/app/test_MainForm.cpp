@@ -1,8 +1,8 @@
 #include "MainFormFixture.h"
 
 #include "AtomicFile.h"
-#include "FLVLib.h"
 #include "HostileFiles.h"
+#include "MediaItem.h"
 #include "SinImagePaint.h"
 #include "uIListControl.h"
 

@@ -5,12 +5,12 @@
 #include "MainFormFixture.h"
 #include "ModalDialog.h"
 
+#include "ListFileManager.h"
 #include "ListMenu.h"
 #include "SinImgBtn.h"
 #include "SkinDialog.h"
 #include "uAddFavorites.h"
 #include "uOrganizeFavorites.h"
-#include "uXMLInfoMgr.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -6,11 +6,11 @@
 #include "ModalDialog.h"
 
 #include "History.h"
+#include "ListFileManager.h"
 #include "OpenUrl.h"
 #include "SinImgBtn.h"
 #include "SkinDialog.h"
 #include "uIListControl.h"
-#include "uXMLInfoMgr.h"
 
 #include <QFile>
 #include <QLineEdit>

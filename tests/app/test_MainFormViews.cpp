@@ -5,7 +5,7 @@
 
 #include "MainFormFixture.h"
 
-#include "FLVLib.h"
+#include "MediaItem.h"
 #include "SinImgBtn.h"
 #include "SinPaintStor.h"
 #include "UiConstants.h"

@@ -3,8 +3,8 @@
 
 #include "OpenUrl.h"
 
+#include "ListFileManager.h"
 #include "uIListControl.h"
-#include "uXMLInfoMgr.h"
 
 #include <QDir>
 #include <QDropEvent>

@@ -1,7 +1,7 @@
 // flvinfo as a user runs it: output, errors, exit status, and what it loads.
 
-#include "FLVLib.h"
 #include "FlvInfoText.h"
+#include "MediaItem.h"
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // tests only: what the compact document must read, refuse and write, byte for
 // byte.
 
-#include "uHFLMgr.h"
+#include "ListFileXml.h"
 
 namespace domoracle {
 

@@ -5,8 +5,8 @@
 #include "FavoritesList.h"
 #include "ListFileIO.h"
 #include "ListFileTestUtil.h"
+#include "ListFileXml.h"
 #include "PathBytes.h"
-#include "uHFLMgr.h"
 
 #include <QFile>
 #include <QTemporaryDir>

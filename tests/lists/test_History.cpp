@@ -1,6 +1,6 @@
 #include "History.h"
+#include "ListFileManager.h"
 #include "ListFileTestUtil.h"
-#include "uXMLInfoMgr.h"
 
 #include <StreamUrl.h>
 

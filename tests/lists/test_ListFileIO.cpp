@@ -5,9 +5,9 @@
 #include "HistoryList.h"
 #include "HostileFiles.h"
 #include "ListFileIO.h"
+#include "ListFileManager.h"
 #include "ListFileTestUtil.h"
 #include "uPlayList.h"
-#include "uXMLInfoMgr.h"
 
 #include <QDir>
 #include <QFile>

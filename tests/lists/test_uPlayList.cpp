@@ -1,8 +1,8 @@
 #include "DomListOracle.h"
+#include "ListFileManager.h"
 #include "PathBytes.h"
 #include "TempDir.h"
 #include "uPlayList.h"
-#include "uXMLInfoMgr.h"
 
 #include <QDir>
 #include <QFile>

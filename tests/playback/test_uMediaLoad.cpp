@@ -1,4 +1,4 @@
-#include "FLVLib.h"
+#include "MediaItem.h"
 #include "uMediaLoad.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // flvinfo FILE...: the FLV information window's values, on the terminal.
 
-#include "FLVLib.h"
 #include "FlvInfoText.h"
+#include "MediaItem.h"
 
 #include <cerrno>
 #include <cstdio>

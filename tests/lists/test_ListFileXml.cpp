@@ -8,8 +8,8 @@
 
 #include "DomListOracle.h"
 #include "ListFileTestUtil.h"
+#include "ListFileXml.h"
 #include "PathBytes.h"
-#include "uHFLMgr.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "uHFLMgr.h"
+#include "ListFileXml.h"
 
 #include "ListFiles.h"
 #include "PathBytes.h"

@@ -1,4 +1,4 @@
-#include "uXMLInfoMgr.h"
+#include "ListFileManager.h"
 
 #include "ListFileIO.h"
 

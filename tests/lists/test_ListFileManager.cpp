@@ -1,6 +1,6 @@
+#include "ListFileManager.h"
 #include "ListFileTestUtil.h"
 #include "PathBytes.h"
-#include "uXMLInfoMgr.h"
 
 #include <QDir>
 #include <QDomDocument>

@@ -9,11 +9,11 @@
 //   mgr.Save();                        // only Save and construction touch the file
 //   // destruction drops unsaved changes
 //
-// Failures throw EListFileError (uHFLMgr.h): the text names the file and the
+// Failures throw EListFileError (ListFileXml.h): the text names the file and the
 // cause. Nothing that fails leaves a half-written or truncated list behind.
 
+#include "ListFileXml.h"
 #include "ListFiles.h"
-#include "uHFLMgr.h"
 
 #include <QString>
 

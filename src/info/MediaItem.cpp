@@ -1,4 +1,4 @@
-#include "FLVLib.h"
+#include "MediaItem.h"
 
 #include "FlvBody.h"
 #include "FlvProbe.h"

@@ -1,6 +1,6 @@
 // TFLVItem: the record of the current item and the names of its values.
 
-#include "FLVLib.h"
+#include "MediaItem.h"
 #include "PathBytes.h"
 #include "TempDir.h"
 #include "TestPaths.h"
