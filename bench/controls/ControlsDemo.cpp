@@ -4,11 +4,11 @@
 // thousand rows. `controls_demo --screenshot out.png` saves the window instead
 // of showing it.
 
+#include "ListBox.h"
+#include "ScrollBar.h"
 #include "SinImagePaint.h"
 #include "SinImgBtn.h"
 #include "SinPaintStor.h"
-#include "uIListControl.h"
-#include "uIScrollBar.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // the rows on screen are drawn, so the cost per paint must not grow with the
 // row count; the ratios printed at the end say whether it does.
 
-#include "uIListControl.h"
+#include "ListBox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,12 +1,12 @@
 #include "PlayListController.h"
 
 #include "AppPaths.h"
+#include "ListBox.h"
 #include "ListFileIO.h"
 #include "ListFileXml.h"
 #include "ListFiles.h"
 #include "PlayListPanel.h"
 #include "UserDialogs.h"
-#include "uIListControl.h"
 #include "uMediaLoad.h"
 #include "uPlayList.h"
 

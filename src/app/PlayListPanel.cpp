@@ -1,10 +1,10 @@
 #include "PlayListPanel.h"
 
+#include "ListBox.h"
 #include "MainActions.h"
 #include "PathBytes.h"
 #include "UiConstants.h"
 #include "UserDialogs.h"
-#include "uIListControl.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

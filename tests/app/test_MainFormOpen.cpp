@@ -6,11 +6,11 @@
 #include "ModalDialog.h"
 
 #include "History.h"
+#include "ListBox.h"
 #include "ListFileManager.h"
 #include "OpenUrl.h"
 #include "SinImgBtn.h"
 #include "SkinDialog.h"
-#include "uIListControl.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -5,12 +5,12 @@
 
 #include "MainFormFixture.h"
 
+#include "ListBox.h"
 #include "MediaItem.h"
 #include "SinImgBtn.h"
 #include "SinPaintStor.h"
 #include "UiConstants.h"
 #include "ViewModes.h"
-#include "uIListControl.h"
 
 #include <QFile>
 #include <QLayout>

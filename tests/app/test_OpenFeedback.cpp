@@ -1,9 +1,9 @@
 #include "MainFormFixture.h"
 
+#include "ListBox.h"
 #include "OpenFeedback.h"
 #include "SinImagePaint.h"
 #include "UserDialogs.h"
-#include "uIListControl.h"
 
 #include "PathBytes.h"
 

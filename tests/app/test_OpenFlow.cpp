@@ -4,8 +4,8 @@
 
 #include "MainFormFixture.h"
 
+#include "ListBox.h"
 #include "OpenFlow.h"
-#include "uIListControl.h"
 
 #include <QFile>
 #include <QMenu>

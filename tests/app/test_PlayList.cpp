@@ -3,8 +3,8 @@
 
 #include "OpenUrl.h"
 
+#include "ListBox.h"
 #include "ListFileManager.h"
-#include "uIListControl.h"
 
 #include <QDir>
 #include <QDropEvent>

@@ -1,8 +1,8 @@
 #include "PlayListPanel.h"
 #include "TempDir.h"
 
+#include "ListBox.h"
 #include "PathBytes.h"
-#include "uIListControl.h"
 
 #include <QMenu>
 #include <QMimeData>

@@ -1,8 +1,8 @@
 #include "MainFormFixture.h"
 
+#include "ListBox.h"
 #include "PlayerKeys.h"
 #include "ShockwaveEx.h"
-#include "uIListControl.h"
 
 #include <QFile>
 #include <QLineEdit>

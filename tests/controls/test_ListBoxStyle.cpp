@@ -1,5 +1,5 @@
 #include "FakeClock.h"
-#include "uIListControl.h"
+#include "ListBox.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,5 +1,5 @@
 #include "FakeClock.h"
-#include "uIScrollBar.h"
+#include "ScrollBar.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 // The list control's input: mouse presses and drags (with the drag zones that
 // scroll), the accelerating wheel, the keys, focus and enabled changes.
 
-#include "uIListControl.h"
+#include "ListControl.h"
 
 #include <QContextMenuEvent>
 #include <QFocusEvent>

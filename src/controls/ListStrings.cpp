@@ -1,7 +1,9 @@
 // The list control's string list: the items with their objects, telling the
 // owning control of every change so its selection and rows follow.
 
-#include "uIListControl.h"
+#include "ListStrings.h"
+
+#include "ListControl.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 // The selection bits of the list control: one flag per item, kept in step with
 // the items as they are inserted, deleted and moved.
 
-#include "uIListControl.h"
+#include "SelectList.h"
 
 #include <algorithm>
 

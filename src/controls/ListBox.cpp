@@ -1,8 +1,8 @@
 // The list box: a styled list control that owns its strings and draws them.
 
-#include "uIListControl.h"
+#include "ListBox.h"
 
-#include "uIListStyleColors.h"
+#include "ListStyleColors.h"
 
 #include <QEvent>
 #include <QFontMetrics>

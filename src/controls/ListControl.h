@@ -4,16 +4,19 @@
 // selection, an embedded scroll bar, animated scrolling, selecting by dragging
 // with automatic scrolling at the edges, an accelerated wheel and the usual
 // keys. TIListControl knows only the number of rows and draws none of them;
-// TIGUIListControl gives it a frame, row backgrounds and a bar painter in one
-// of three styles; TIListBox owns the strings and writes them.
+// the styled control (StyledListControl.h) and the list box (ListBox.h) build
+// on it.
 //
 // Only the rows on screen are ever drawn, and the control keeps no per-row data
 // but one selection bit, so a million rows cost what a hundred do.
 
 #include "ControlTimer.h"
 #include "ControlTypes.h"
+#include "ListGeometry.h"
+#include "ScrollAnimation.h"
+#include "ScrollBar.h"
+#include "SelectList.h"
 #include "SysColors.h"
-#include "uIScrollBar.h"
 
 #include <QImage>
 #include <QList>
@@ -27,8 +30,6 @@
 class QMenu;
 
 namespace ov {
-
-class TIListControl;
 
 enum TListItemState : std::uint8_t {
   isActive = 0,
@@ -50,105 +51,6 @@ constexpr bool HasState(TListItemStates set, TListItemState s) {
 using TListItemEvent = std::function<void(QObject *Sender, int Index)>;
 using TListItemDrawEvent =
     std::function<void(QPainter &Cav, int Index, const TRect &R, TListItemStates State)>;
-
-// One selection bit per row.
-class TSelectList {
-public:
-  int Size() const { return int(FBits.size()); }
-  void SetSize(int Value) { FBits.resize(Value < 0 ? 0 : std::size_t(Value), false); }
-  bool Bits(int i) const { return i >= 0 && i < Size() && FBits[std::size_t(i)]; }
-  void SetBits(int i, bool v) {
-    if (i >= 0 && i < Size())
-      FBits[std::size_t(i)] = v;
-  }
-  void Toggle(int i) { SetBits(i, !Bits(i)); }
-  void Select(int i) { SetBits(i, true); }
-  void Deselect(int i) { SetBits(i, false); }
-  void DeselectAll();
-  void SelectRange(int a, int b) { SetRange(a, b, true); }
-  void DeselectRange(int a, int b) { SetRange(a, b, false); }
-  int SelectedCount() const;
-
-  // Row moves keep each bit with its row.
-  void RemoveAt(int i);
-  void InsertAt(int i, bool v);
-  void MoveBit(int From, int To);
-
-  friend bool operator==(const TSelectList &, const TSelectList &) = default;
-
-private:
-  void SetRange(int a, int b, bool v);
-  std::vector<bool> FBits;
-};
-
-// Geometry of the rows: a pure value so the rules can be checked directly.
-struct TListGeometry {
-  TRect ListRect;
-  int ItemHeight = 14;
-  int TopIndex = 0;
-  int Count = 0;
-
-  int ListHeight() const { return ListRect.Bottom - ListRect.Top; }
-  int FullRows() const { return ListHeight() / ItemHeight; }
-  bool HasPartialRow() const { return ListHeight() % ItemHeight > 0; }
-  int VisibleRows() const { return FullRows() + (HasPartialRow() ? 1 : 0); }
-  TRect ItemRect(int i) const;
-  bool IsVisible(int i) const {
-    return i >= TopIndex && (i - TopIndex) * ItemHeight < ListHeight();
-  }
-  int ItemAtY(int y) const;
-  int ItemAtPos(int x, int y) const;
-};
-
-// Auto-scroll zone of a drag at y: 0 inside; 1..3 below, 4..6 above the list.
-int DragZoneAt(const TRect &ListRect, int y);
-// Milliseconds between auto-scroll steps in a zone, 0 for none.
-int DragZoneInterval(int Zone);
-
-// The scroll animation over n pixels: pause per frame, step, frame count, and
-// the buffer shift of each frame in the order shown.
-struct TScrollAnimation {
-  int Pause = 0;
-  double Step = 0;
-  int Frames = 0;
-  std::vector<int> Shifts;
-};
-TScrollAnimation PlanScrollAnimation(int n, bool Down);
-
-// The strings of a TIListBox; tells its control about every change.
-class TIListControlString {
-public:
-  explicit TIListControlString(TIListControl *ListBox) : FListBox(ListBox) {}
-
-  int Count() const { return int(FStrings.size()); }
-  QString Strings(int Index) const;
-  QString operator[](int Index) const { return Strings(Index); }
-  QObject *Objects(int Index) const;
-  const QStringList &List() const { return FStrings; }
-
-  void Put(int Index, const QString &S);
-  int Add(const QString &S) { return AddObject(S, nullptr); }
-  int AddObject(const QString &S, QObject *Obj);
-  void Insert(int Index, const QString &S) { InsertObject(Index, S, nullptr); }
-  void InsertObject(int Index, const QString &S, QObject *Obj);
-  void Delete(int Index);
-  void Clear();
-  void Move(int CurIndex, int NewIndex);
-  // Not reported: the owner repaints after an exchange.
-  void Exchange(int Index1, int Index2);
-  // Lines separated by line breaks; the control goes back to its first row.
-  void SetTextStr(const QString &Text);
-  QString Text() const;
-  void Assign(const QStringList &Strings);
-
-private:
-  void CheckIndex(int Index) const;
-
-  QStringList FStrings;
-  QList<QObject *> FObjects;
-  bool FMoving = false;
-  TIListControl *FListBox;
-};
 
 class TIListControl : public QWidget {
   Q_OBJECT
@@ -352,88 +254,6 @@ private:
   TTimerFactory FTimerFactory;
   std::unique_ptr<TControlTimer> FWheelTimer; // the 80 ms wheel acceleration window
   std::unique_ptr<TControlTimer> FDragTimer;  // the drag zones' auto-scroll
-};
-
-enum TListControlGUI { lcgLowered = 0, lcgFlat = 1, lcgIintaglio = 2 };
-
-class TIGUIListControl : public TIListControl {
-  Q_OBJECT
-public:
-  explicit TIGUIListControl(QWidget *AOwner = nullptr);
-  ~TIGUIListControl() override;
-
-  TColor LowBrightColor() const { return FLowBrightColor; }
-  void SetLowBrightColor(TColor v) { FLowBrightColor = v; }
-  TColor LowDarkColor() const { return FLowDarkColor; }
-  void SetLowDarkColor(TColor v) { FLowDarkColor = v; }
-  TColor LowItemColor() const { return FLowItemColor; }
-  void SetLowItemColor(TColor v) { FLowItemColor = v; }
-  TColor LowSelectedColor() const { return FLowSelectedColor; }
-  void SetLowSelectedColor(TColor v) { FLowSelectedColor = v; }
-  TListControlGUI GUIStyle() const { return FGUIStyle; }
-  virtual void SetGUIStyle(TListControlGUI Value);
-
-  // The style's painter of the embedded bar's parts.
-  void DrawScrollBar(QPainter &Cav, TDrawScrollBar Typ, const TRect &R, TButtonState State);
-
-protected:
-  void Paint(QPainter &Canvas) override;
-  void DrawItem(QPainter &Canvas, int Index, const TRect &Rect, TListItemStates State) override;
-  void AdjustListRect(TRect &Rect) override;
-
-  TColor FLowBrightColor = RGBToColor(79, 79, 79);
-  TColor FLowDarkColor = RGBToColor(31, 31, 31);
-  TColor FLowItemColor = RGBToColor(64, 64, 64);
-  TColor FLowSelectedColor = RGBToColor(50, 50, 50);
-  TListControlGUI FGUIStyle = lcgFlat;
-};
-
-class TIListBox : public TIGUIListControl {
-  Q_OBJECT
-public:
-  explicit TIListBox(QWidget *AOwner = nullptr);
-  ~TIListBox() override;
-
-  TIListControlString &Items() { return FItems; }
-  const TIListControlString &Items() const { return FItems; }
-  // Copies the strings in and goes back to the first row.
-  void SetItems(const QStringList &Value);
-  void SetItems(const TIListControlString &Value);
-
-  bool AutoItemHeight() const { return FAutoItemHeight; }
-  void SetAutoItemHeight(bool Value);
-  void SetGUIStyle(TListControlGUI Value) override;
-  void SetOwnerDraw(bool Value) override;
-  TScrollDrawEvent OnDrawScrollBar() const { return ScrollBar()->OnDrawControl; }
-  void SetOnDrawScrollBar(TScrollDrawEvent Value) { ScrollBar()->OnDrawControl = std::move(Value); }
-  // The font's colour (the text of rows).
-  TColor FontColor() const { return FFontColor; }
-  void SetFontColor(TColor Value);
-
-  // Row height from the font: the height of "H", plus 4 in the lowered and flat
-  // styles. Only while AutoItemHeight is on and the control is showing.
-  void MeasureItemHeight();
-
-  // The row that plays, -1 for none: drawn with a play mark, in the style's
-  // highlight colour.
-  int PlayingItem() const { return FPlayingItem; }
-  void SetPlayingItem(int Index);
-  // Whether row Index is too long for its row and shows cut.
-  bool ItemTextCut(int Index) const;
-
-protected:
-  void DrawItem(QPainter &Canvas, int Index, const TRect &Rect, TListItemStates State) override;
-  void showEvent(QShowEvent *e) override;
-  void changeEvent(QEvent *e) override;
-
-private:
-  // Where row Index's text goes and how wide the play mark before it is.
-  TRect ItemTextRect(int Index, int *MarkWidth = nullptr) const;
-
-  bool FAutoItemHeight = true;
-  TColor FFontColor = SysColor::WindowText;
-  int FPlayingItem = -1;
-  TIListControlString FItems;
 };
 
 } // namespace ov

@@ -1,4 +1,4 @@
-#include "uIScrollBar.h"
+#include "ScrollBar.h"
 
 #include "DrawEdge.h"
 

@@ -1,7 +1,7 @@
 // The list control: items, selection, scrolling and painting. Its mouse,
-// wheel, key and focus handling is in uIListControlInput.cpp.
+// wheel, key and focus handling is in ListControlInput.cpp.
 
-#include "uIListControl.h"
+#include "ListControl.h"
 
 #include "DrawEdge.h"
 

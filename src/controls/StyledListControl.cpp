@@ -1,10 +1,10 @@
 // The list control's owner-drawn styles: the frame, the row colours of each
 // style and the scroll bar painted to match.
 
-#include "uIListControl.h"
+#include "StyledListControl.h"
 
 #include "DrawEdge.h"
-#include "uIListStyleColors.h"
+#include "ListStyleColors.h"
 
 #include <QPainter>
 

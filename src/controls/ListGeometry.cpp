@@ -2,7 +2,8 @@
 // zones outside the list and their repeat intervals, and the scroll animation
 // plan. Nothing here needs a window.
 
-#include "uIListControl.h"
+#include "ListGeometry.h"
+#include "ScrollAnimation.h"
 
 #include <algorithm>
 #include <cmath>
