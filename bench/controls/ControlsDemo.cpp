@@ -4,11 +4,11 @@
 // thousand rows. `controls_demo --screenshot out.png` saves the window instead
 // of showing it.
 
+#include "ImageButton.h"
+#include "ImagePanel.h"
 #include "ListBox.h"
 #include "ScrollBar.h"
-#include "SinImagePaint.h"
-#include "SinImgBtn.h"
-#include "SinPaintStor.h"
+#include "SkinStore.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -5,7 +5,7 @@
 // write back, flushed to the disk). Bytes per second are the file's bytes.
 
 #include "ListFileXml.h"
-#include "uPlayList.h"
+#include "PlayListFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include <PathBytes.h>
 #include <StreamUrl.h>
 
-#include "SinImagePaint.h"
+#include "ImagePanel.h"
 
 #include <QEvent>
 #include <QFileInfo>

@@ -2,14 +2,14 @@
 
 #include "ActionList.h"
 #include "AppPaths.h"
+#include "ImagePanel.h"
 #include "MediaItem.h"
+#include "MediaLoad.h"
 #include "PathBytes.h"
+#include "PlayerControlHost.h"
+#include "PlayerOptionsText.h"
 #include "Resume.h"
-#include "ShockwaveEx.h"
-#include "SinImagePaint.h"
 #include "UserDialogs.h"
-#include "uMediaLoad.h"
-#include "uPlayParam.h"
 
 #include <QLoggingCategory>
 #include <QWidget>

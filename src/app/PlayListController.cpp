@@ -5,10 +5,10 @@
 #include "ListFileIO.h"
 #include "ListFileXml.h"
 #include "ListFiles.h"
+#include "MediaLoad.h"
+#include "PlayListFile.h"
 #include "PlayListPanel.h"
 #include "UserDialogs.h"
-#include "uMediaLoad.h"
-#include "uPlayList.h"
 
 #include <QAction>
 #include <QLoggingCategory>

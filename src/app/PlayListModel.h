@@ -7,7 +7,7 @@
 // of megabytes here, not gigabytes.
 
 #include "ListRows.h"
-#include "uPlayList.h"
+#include "PlayListFile.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 #include "SkinFrame.h"
 
-#include "SinImagePaint.h"
-#include "SinImgBtn.h"
-#include "SinPaintStor.h"
+#include "ImageButton.h"
+#include "ImagePanel.h"
 #include "SkinPictures.h"
+#include "SkinStore.h"
 
 #include <QCursor>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #include "SkinMenuBar.h"
 
 #include "ActionList.h"
-#include "SinImagePaint.h"
-#include "SinImgBtn.h"
+#include "ImageButton.h"
+#include "ImagePanel.h"
 #include "SkinFrame.h"
 #include "WebPages.h"
 #include "XPMenuStyle.h"

@@ -1,8 +1,8 @@
 #include "ViewModes.h"
 
 #include "ActionList.h"
-#include "SinPaintStor.h"
 #include "SizePanel.h"
+#include "SkinStore.h"
 #include "UiConstants.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "SkinDialog.h"
 
 #include "ControlsLog.h"
-#include "SinImgBtn.h"
+#include "ImageButton.h"
 
 #include <QDialog>
 #include <QEvent>

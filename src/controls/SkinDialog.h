@@ -12,7 +12,7 @@
 // a drag on the dialog's free surface move it, centres it over its owner's
 // window when it opens, and fixes its size.
 
-#include "SinPaintStor.h"
+#include "SkinStore.h"
 
 #include <QImage>
 #include <QObject>

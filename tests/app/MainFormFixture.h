@@ -4,14 +4,14 @@
 // answered by the test and the player on the engine's test clock.
 
 #include "AppPaths.h"
+#include "ImageButton.h"
+#include "ImagePanel.h"
 #include "MainForm.h"
 #include "OpenFlow.h"
 #include "PlayListController.h"
 #include "PlayListPanel.h"
+#include "PlayerControlHost.h"
 #include "ScriptedDialogs.h"
-#include "ShockwaveEx.h"
-#include "SinImagePaint.h"
-#include "SinImgBtn.h"
 #include "SkinFrame.h"
 #include "SkinMenuBar.h"
 #include "TestPaths.h"

@@ -1,7 +1,7 @@
+#include "ImageButton.h"
 #include "KeyboardShortcuts.h"
 #include "MainFormFixture.h"
 #include "PlayerKeyTable.h"
-#include "SinImgBtn.h"
 #include "SkinDialog.h"
 
 #include <QFile>

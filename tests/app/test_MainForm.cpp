@@ -2,9 +2,9 @@
 
 #include "AtomicFile.h"
 #include "HostileFiles.h"
+#include "ImagePanel.h"
 #include "ListBox.h"
 #include "MediaItem.h"
-#include "SinImagePaint.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,12 +5,12 @@
 #include "MainFormFixture.h"
 #include "ModalDialog.h"
 
+#include "AddFavoritesDialog.h"
+#include "ImageButton.h"
 #include "ListFileManager.h"
 #include "ListMenu.h"
-#include "SinImgBtn.h"
+#include "OrganizeFavoritesDialog.h"
 #include "SkinDialog.h"
-#include "uAddFavorites.h"
-#include "uOrganizeFavorites.h"
 
 #include <QFile>
 #include <QFileInfo>

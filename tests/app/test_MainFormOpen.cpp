@@ -6,10 +6,10 @@
 #include "ModalDialog.h"
 
 #include "History.h"
+#include "ImageButton.h"
 #include "ListBox.h"
 #include "ListFileManager.h"
-#include "OpenUrl.h"
-#include "SinImgBtn.h"
+#include "OpenDialogs.h"
 #include "SkinDialog.h"
 
 #include <QFile>

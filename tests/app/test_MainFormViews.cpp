@@ -5,10 +5,10 @@
 
 #include "MainFormFixture.h"
 
+#include "ImageButton.h"
 #include "ListBox.h"
 #include "MediaItem.h"
-#include "SinImgBtn.h"
-#include "SinPaintStor.h"
+#include "SkinStore.h"
 #include "UiConstants.h"
 #include "ViewModes.h"
 

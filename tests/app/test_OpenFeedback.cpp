@@ -1,8 +1,8 @@
 #include "MainFormFixture.h"
 
+#include "ImagePanel.h"
 #include "ListBox.h"
 #include "OpenFeedback.h"
-#include "SinImagePaint.h"
 #include "UserDialogs.h"
 
 #include "PathBytes.h"

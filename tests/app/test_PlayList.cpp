@@ -1,7 +1,7 @@
 #include "MainFormFixture.h"
 #include "ModalDialog.h"
 
-#include "OpenUrl.h"
+#include "OpenDialogs.h"
 
 #include "ListBox.h"
 #include "ListFileManager.h"

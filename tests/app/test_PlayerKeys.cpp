@@ -1,8 +1,8 @@
 #include "MainFormFixture.h"
 
 #include "ListBox.h"
+#include "PlayerControlHost.h"
 #include "PlayerKeys.h"
-#include "ShockwaveEx.h"
 
 #include <QFile>
 #include <QLineEdit>

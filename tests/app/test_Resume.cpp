@@ -1,8 +1,8 @@
 #include "MainFormFixture.h"
 
+#include "PlayerControlHost.h"
 #include "Preferences.h"
 #include "Resume.h"
-#include "ShockwaveEx.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 #include "SkinFrame.h"
 
-#include "SinImagePaint.h"
-#include "SinImgBtn.h"
-#include "SinPaintStor.h"
+#include "ImageButton.h"
+#include "ImagePanel.h"
+#include "SkinStore.h"
 
 #include <QMenu>
 #include <QPainter>

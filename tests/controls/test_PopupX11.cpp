@@ -2,7 +2,7 @@
 // not reach the window under the pointer, and OnClick comes after the menu.
 // Run under xvfb-run with xdotool giving the real click.
 
-#include "SinImgBtn.h"
+#include "ImageButton.h"
 
 #include <QApplication>
 #include <QMenu>

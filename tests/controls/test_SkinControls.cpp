@@ -1,6 +1,6 @@
-#include "SinImagePaint.h"
-#include "SinImgBtn.h"
-#include "SinPaintStor.h"
+#include "ImageButton.h"
+#include "ImagePanel.h"
+#include "SkinStore.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "SinImgBtn.h"
+#include "ImageButton.h"
 #include "SkinDialog.h"
 
 #include <QApplication>

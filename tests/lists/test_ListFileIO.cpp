@@ -7,7 +7,7 @@
 #include "ListFileIO.h"
 #include "ListFileManager.h"
 #include "ListFileTestUtil.h"
-#include "uPlayList.h"
+#include "PlayListFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ShockwaveEx.h"
+#include "PlayerControlHost.h"
 
 TShockwaveFlashEx::TShockwaveFlashEx(QWidget *parent) : TShockwaveFlash(parent) {}
 

@@ -1,5 +1,5 @@
-#include "ShockwaveEx.h"
-#include "uMediaLoad.h"
+#include "MediaLoad.h"
+#include "PlayerControlHost.h"
 
 #include <QApplication>
 #include <QMenu>

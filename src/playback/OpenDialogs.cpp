@@ -1,9 +1,9 @@
-#include "OpenUrl.h"
+#include "OpenDialogs.h"
 
 #include "DialogLook.h"
+#include "MediaLoad.h"
 #include "SkinDialog.h"
 #include "UserDialogs.h"
-#include "uMediaLoad.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "uAddFavorites.h"
+#include "AddFavoritesDialog.h"
 
 #include "AppPaths.h"
 #include "DialogLook.h"

@@ -1,6 +1,6 @@
 // Moving rows of the Organize Favorites list.
 
-#include "uSortCol.h"
+#include "FavoritesRowMoves.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // frame, OK following the trimmed text, Enter, Escape, Cancel, the close
 // button and pasting an address.
 
-#include "OpenUrl.h"
+#include "OpenDialogs.h"
 
+#include "ImageButton.h"
 #include "ScriptedDialogs.h"
-#include "SinImgBtn.h"
 #include "SkinDialog.h"
 #include "UserDialogs.h"
 

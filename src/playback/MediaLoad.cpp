@@ -1,4 +1,4 @@
-#include "uMediaLoad.h"
+#include "MediaLoad.h"
 
 #include "MediaItem.h"
 

@@ -1,5 +1,5 @@
 #include "MediaItem.h"
-#include "uMediaLoad.h"
+#include "MediaLoad.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "uPlayParam.h"
+#include "PlayerOptionsText.h"
 
 #include "SystemColors.h"
 

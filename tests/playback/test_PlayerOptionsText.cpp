@@ -1,9 +1,9 @@
-#include "uPlayParam.h"
+#include "PlayerOptionsText.h"
 
+#include "MediaLoad.h"
 #include "PlayerOptions.h"
 #include "ShockwaveFlash.h"
 #include "TestPaths.h"
-#include "uMediaLoad.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "SinImagePaint.h"
+#include "ImagePanel.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -6,8 +6,8 @@
 // the file once and never writes it; the window rebuilds file and menu from
 // the rows it returns.
 
+#include "FavoritesRowMoves.h"
 #include "ListFiles.h"
-#include "uSortCol.h"
 
 #include <QDialog>
 #include <QListWidget>

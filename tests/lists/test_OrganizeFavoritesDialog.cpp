@@ -1,13 +1,13 @@
 // The Organize Favorites dialog: its rows from the file, the commands by
 // button, menu and key, renaming in place, drops, and what it returns.
 
-#include "uOrganizeFavorites.h"
+#include "OrganizeFavoritesDialog.h"
 
 #include "FavoritesList.h"
+#include "ImageButton.h"
 #include "ListFileTestUtil.h"
 #include "ModalDialog.h"
 #include "ScriptedDialogs.h"
-#include "SinImgBtn.h"
 #include "SkinDialog.h"
 #include "UserDialogs.h"
 

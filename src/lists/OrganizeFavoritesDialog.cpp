@@ -1,4 +1,4 @@
-#include "uOrganizeFavorites.h"
+#include "OrganizeFavoritesDialog.h"
 
 #include "DialogLook.h"
 #include "FavoritesList.h"

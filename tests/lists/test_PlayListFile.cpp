@@ -1,8 +1,8 @@
 #include "DomListOracle.h"
 #include "ListFileManager.h"
 #include "PathBytes.h"
+#include "PlayListFile.h"
 #include "TempDir.h"
-#include "uPlayList.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 // The Add to Favorites dialog: the proposed name, the blank-name message, and
 // the ways out that save nothing.
 
-#include "uAddFavorites.h"
+#include "AddFavoritesDialog.h"
 
+#include "ImageButton.h"
 #include "PathBytes.h"
 #include "ScriptedDialogs.h"
-#include "SinImgBtn.h"
 #include "SkinDialog.h"
 #include "UserDialogs.h"
 

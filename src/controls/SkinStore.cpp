@@ -1,4 +1,4 @@
-#include "SinPaintStor.h"
+#include "SkinStore.h"
 
 #include <QLayout>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "uSortCol.h"
+#include "FavoritesRowMoves.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,4 +1,4 @@
-#include "uPlayList.h"
+#include "PlayListFile.h"
 
 #include "ListFileIO.h"
 #include "ListFileManager.h"

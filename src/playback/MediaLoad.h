@@ -4,8 +4,8 @@
 // transport and which options items a load sends, in their order.
 
 #include "AppPaths.h"
+#include "PlayerOptionsText.h"
 #include "UiConstants.h"
-#include "uPlayParam.h"
 
 #include <QString>
 
