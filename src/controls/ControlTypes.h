@@ -1,19 +1,39 @@
 #pragma once
 
-// Small value types shared by the skinned controls: rectangles with exclusive
-// right and bottom edges (the controls' geometry is defined that way, and
-// QRect's inclusive right edge would turn every rule into an off-by-one), and
-// the event signatures, which carry the sender first.
+// Small value types shared by the skinned controls: colour numbers, rectangles
+// with exclusive right and bottom edges (the controls' geometry is defined that
+// way, and QRect's inclusive right edge would turn every rule into an
+// off-by-one), and the event signatures, which carry the sender first.
 
+#include <QColor>
 #include <QKeyEvent>
 #include <QObject>
 #include <QRect>
 #include <Qt>
 
+#include <cstdint>
 #include <functional>
 #include <ostream>
 
 namespace ov {
+
+// The controls are described with 32-bit colour numbers 0x00BBGGRR; these turn
+// them into QColor and back. System colours have one fixed value each
+// (SystemColors.h), so every control looks the same whatever desktop theme is
+// active.
+using TColor = std::uint32_t; // 0x00BBGGRR
+
+constexpr TColor RGBToColor(int r, int g, int b) {
+  return TColor(r & 0xFF) | (TColor(g & 0xFF) << 8) | (TColor(b & 0xFF) << 16);
+}
+
+inline QColor ColorToQColor(TColor c) {
+  return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+constexpr TColor QRgbToColor(unsigned int argb) {
+  return RGBToColor(int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF));
+}
 
 struct TRect {
   int Left = 0;

@@ -1,19 +1,23 @@
 #include "DrawEdge.h"
+#include "SystemColors.h"
 
 namespace ov {
 
 TEdgeColors EdgeColors(TEdgeKind kind) {
   switch (kind) {
   case BDR_RAISEDOUTER:
-    return {SysColor::BtnFace, SysColor::Black};
+    return {syscolor::SysColorRGB(syscolor::BtnFace), RGBToColor(0, 0, 0)};
   case BDR_SUNKENOUTER:
-    return {SysColor::BtnShadow, SysColor::BtnHighlight};
+    return {syscolor::SysColorRGB(syscolor::BtnShadow),
+            syscolor::SysColorRGB(syscolor::BtnHighlight)};
   case BDR_RAISEDINNER:
-    return {SysColor::BtnHighlight, SysColor::BtnShadow};
+    return {syscolor::SysColorRGB(syscolor::BtnHighlight),
+            syscolor::SysColorRGB(syscolor::BtnShadow)};
   case BDR_SUNKENINNER:
-    return {SysColor::Black, SysColor::BtnFace};
+    return {RGBToColor(0, 0, 0), syscolor::SysColorRGB(syscolor::BtnFace)};
   }
-  return {SysColor::BtnShadow, SysColor::BtnHighlight};
+  return {syscolor::SysColorRGB(syscolor::BtnShadow),
+          syscolor::SysColorRGB(syscolor::BtnHighlight)};
 }
 
 void FillRect(QPainter &p, const TRect &r, TColor color) {

@@ -6,7 +6,6 @@
 // corner pixels.
 
 #include "ControlTypes.h"
-#include "SysColors.h"
 
 #include <QPainter>
 

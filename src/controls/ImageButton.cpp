@@ -1,6 +1,6 @@
 #include "ImageButton.h"
 
-#include "SysColors.h"
+#include "ControlTypes.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -5,7 +5,7 @@
 // picture (stretched, centred or at the top left) and then the user's handler.
 
 #include "ControlTypes.h"
-#include "SysColors.h"
+#include "SystemColors.h"
 
 #include <QColor>
 #include <QImage>
@@ -48,7 +48,7 @@ protected:
   void resizeEvent(QResizeEvent *e) override;
 
 private:
-  QColor FColor = ColorToQColor(SysColor::Window);
+  QColor FColor = ColorToQColor(syscolor::SysColorRGB(syscolor::Window));
   bool FClickPending = false;
 };
 

@@ -3,6 +3,7 @@
 #include "ListBox.h"
 
 #include "ListStyleColors.h"
+#include "SystemColors.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -15,7 +16,7 @@ namespace ov {
 using namespace liststyle;
 
 TIListBox::TIListBox(QWidget *AOwner) : TIGUIListControl(AOwner), FItems(this) {
-  SetColor(SysColor::White);
+  SetColor(RGBToColor(255, 255, 255));
 }
 
 TIListBox::~TIListBox() = default;
@@ -112,13 +113,13 @@ void TIListBox::DrawItem(QPainter &Canvas, int Index, const TRect &Rect, TListIt
   tr.Left += mark;
   TColor c;
   if (HasState(State, isDisabled))
-    c = SysColor::GradientInactiveCaption;
+    c = syscolor::SysColorRGB(syscolor::GradientInactiveCaption);
   else if (playing)
     // Each style's own highlight: the lowered style's focus colour, the flat
     // style's selection pen, the sunken style's caption colour.
     c = FGUIStyle == lcgLowered ? kLowFocusedText
         : FGUIStyle == lcgFlat  ? kFlatSelPen
-                                : SysColor::ActiveCaption;
+                                : syscolor::SysColorRGB(syscolor::ActiveCaption);
   else if (HasState(State, isSelected) && FGUIStyle == lcgIintaglio)
     c = RGBToColor(255 - int(FFontColor & 0xFF), 255 - int((FFontColor >> 8) & 0xFF),
                    255 - int((FFontColor >> 16) & 0xFF));

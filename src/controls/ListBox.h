@@ -5,6 +5,7 @@
 
 #include "ListStrings.h"
 #include "StyledListControl.h"
+#include "SystemColors.h"
 
 namespace ov {
 
@@ -51,7 +52,7 @@ private:
   TRect ItemTextRect(int Index, int *MarkWidth = nullptr) const;
 
   bool FAutoItemHeight = true;
-  TColor FFontColor = SysColor::WindowText;
+  TColor FFontColor = syscolor::SysColorRGB(syscolor::WindowText);
   int FPlayingItem = -1;
   TIListControlString FItems;
 };

@@ -4,6 +4,7 @@
 #include "ListControl.h"
 
 #include "DrawEdge.h"
+#include "SystemColors.h"
 
 #include <QPainter>
 
@@ -18,7 +19,7 @@ TIListControl::TIListControl(QWidget *AOwner) : QWidget(AOwner) {
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   FScrollBar = new TIScrollBar(this);
-  FScrollBar->SetColor(SysColor::BtnFace);
+  FScrollBar->SetColor(syscolor::SysColorRGB(syscolor::BtnFace));
   FScrollBar->SetScrollBarKind(sbVertical);
   FScrollBar->SetMin(0);
   FScrollBar->SetMax(0);

@@ -16,7 +16,7 @@
 #include "ScrollAnimation.h"
 #include "ScrollBar.h"
 #include "SelectList.h"
-#include "SysColors.h"
+#include "SystemColors.h"
 
 #include <QImage>
 #include <QList>
@@ -241,7 +241,7 @@ private:
   int FItemHeight = 14;
   TRect FListRect;
   bool FOwnerDraw = false;
-  TColor FColor = SysColor::Window;
+  TColor FColor = syscolor::SysColorRGB(syscolor::Window);
   QMenu *FPopupMenu = nullptr;
   // While the scroll animation runs, the list area shows FBuffer (row
   // FAnimFrom at the top) shifted by FAnimShift pixels; -1 when it is not.

@@ -3,7 +3,7 @@
 // The fixed colours of the list styles, shared by the styled list control's
 // frame and scroll bar and the list box's rows. Private to this folder.
 
-#include "SysColors.h"
+#include "ControlTypes.h"
 
 namespace ov::liststyle {
 inline constexpr TColor kFlatFrame = RGBToColor(128, 128, 142);

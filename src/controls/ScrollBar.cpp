@@ -357,16 +357,16 @@ void TIScrollBar::DrawArrow(QPainter &Canvas, int Direction, const TRect &R, TCo
 
 void TIScrollBar::DrawPart(QPainter &Cav, TDrawScrollBar Typ, const TRect &R, TButtonState State) {
   if (Typ == dsSpaceLeft || Typ == dsSpaceRight) {
-    FillRect(Cav, R, State == bsDown ? SysColor::Black : FColor);
+    FillRect(Cav, R, State == bsDown ? RGBToColor(0, 0, 0) : FColor);
     return;
   }
   FillRect(Cav, R, FColor);
   DrawEdge(Cav, R, State == bsDown ? BDR_SUNKENOUTER : BDR_RAISEDINNER);
   const TRect glyph = State == bsDown ? R.Inflated(-3) : R;
   if (Typ == dsLeftBtn)
-    DrawArrow(Cav, IsVertical() ? 1 : 0, glyph, SysColor::Black);
+    DrawArrow(Cav, IsVertical() ? 1 : 0, glyph, RGBToColor(0, 0, 0));
   else if (Typ == dsRightBtn)
-    DrawArrow(Cav, IsVertical() ? 3 : 2, glyph, SysColor::Black);
+    DrawArrow(Cav, IsVertical() ? 3 : 2, glyph, RGBToColor(0, 0, 0));
 }
 
 void TIScrollBar::StartTimer(int Interval) {

@@ -8,7 +8,7 @@
 
 #include "ControlTimer.h"
 #include "ControlTypes.h"
-#include "SysColors.h"
+#include "SystemColors.h"
 
 #include <QImage>
 #include <QObject>
@@ -169,7 +169,7 @@ private:
   bool FOwnerDraw = false;
   bool FEnabled = true;
   bool FVisible = true;
-  TColor FColor = SysColor::BtnFace;
+  TColor FColor = syscolor::SysColorRGB(syscolor::BtnFace);
 };
 
 } // namespace ov

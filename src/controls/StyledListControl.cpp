@@ -5,6 +5,7 @@
 
 #include "DrawEdge.h"
 #include "ListStyleColors.h"
+#include "SystemColors.h"
 
 #include <QPainter>
 
@@ -77,7 +78,7 @@ void TIGUIListControl::DrawItem(QPainter &Canvas, int, const TRect &R, TListItem
       FillRect(Canvas, R, Color());
     break;
   case lcgIintaglio:
-    FillRect(Canvas, R, sel ? SysColor::ActiveCaption : Color());
+    FillRect(Canvas, R, sel ? syscolor::SysColorRGB(syscolor::ActiveCaption) : Color());
     break;
   }
 }
@@ -119,7 +120,7 @@ void TIGUIListControl::DrawScrollBar(QPainter &Cav, TDrawScrollBar Typ, const TR
   case lcgFlat: {
     const TColor face = ScrollBar()->Color();
     if (space) {
-      FillRect(Cav, R, State == bsDown ? SysColor::Background : face);
+      FillRect(Cav, R, State == bsDown ? syscolor::SysColorRGB(syscolor::Background) : face);
       if (vertical && !R.IsEmpty()) {
         FillRect(Cav, {R.Left, R.Top, R.Left + 1, R.Bottom}, kFlatTrackLine);
         FillRect(Cav, {R.Right - 1, R.Top, R.Right, R.Bottom}, kFlatTrackLine);
@@ -138,21 +139,21 @@ void TIGUIListControl::DrawScrollBar(QPainter &Cav, TDrawScrollBar Typ, const TR
       Rectangle(Cav, R, pen, face);
     }
     if (State != bsExclusive)
-      pen = SysColor::InfoBk;
+      pen = syscolor::SysColorRGB(syscolor::InfoBk);
     glyphOrGrip(pen, true);
     break;
   }
   case lcgIintaglio: {
     const TColor face = ScrollBar()->Color();
     if (space) {
-      FillRect(Cav, R, State == bsDown ? SysColor::Black : face);
+      FillRect(Cav, R, State == bsDown ? RGBToColor(0, 0, 0) : face);
       return;
     }
     FillRect(Cav, R, face);
     DrawEdge(Cav, r2, State == bsDown ? BDR_SUNKENOUTER : BDR_RAISEDINNER);
     if (State == bsDown)
       r2 = r2.Inflated(-3);
-    glyphOrGrip(SysColor::Black, false);
+    glyphOrGrip(RGBToColor(0, 0, 0), false);
     break;
   }
   }

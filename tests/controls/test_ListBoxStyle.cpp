@@ -1,5 +1,6 @@
 #include "FakeClock.h"
 #include "ListBox.h"
+#include "SystemColors.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -62,7 +63,7 @@ struct StyleFixture {
 
 TEST(ListBoxStyle, CreatedInCode) {
   TIListBox lb;
-  EXPECT_EQ(lb.Color(), SysColor::White);
+  EXPECT_EQ(lb.Color(), RGBToColor(255, 255, 255));
   EXPECT_EQ(lb.GUIStyle(), lcgFlat);
   EXPECT_TRUE(lb.AutoItemHeight());
   EXPECT_EQ(lb.ListRect(), TRect(2, 2, 178, 178)) << "inset by 2, the bar hidden";
@@ -136,15 +137,17 @@ TEST(ListBoxStyle, LoweredPixels) {
   // Disabled rows.
   f.lb.setEnabled(false);
   img = f.lb.RenderImage();
-  EXPECT_TRUE(HasColor(img, f.Text(0), Rgb(SysColor::GradientInactiveCaption)));
+  EXPECT_TRUE(
+      HasColor(img, f.Text(0), Rgb(syscolor::SysColorRGB(syscolor::GradientInactiveCaption))));
 }
 
 TEST(ListBoxStyle, IntaglioPixels) {
   StyleFixture f(lcgIintaglio);
   const QImage img = f.lb.RenderImage();
-  EXPECT_EQ(img.pixel(0, 0), Rgb(SysColor::BtnShadow)) << "sunken edge";
-  EXPECT_EQ(img.pixel(199, 101), Rgb(SysColor::BtnHighlight));
-  EXPECT_EQ(img.pixel(f.Blank(1)), Rgb(SysColor::ActiveCaption)) << "selected row";
+  EXPECT_EQ(img.pixel(0, 0), Rgb(syscolor::SysColorRGB(syscolor::BtnShadow))) << "sunken edge";
+  EXPECT_EQ(img.pixel(199, 101), Rgb(syscolor::SysColorRGB(syscolor::BtnHighlight)));
+  EXPECT_EQ(img.pixel(f.Blank(1)), Rgb(syscolor::SysColorRGB(syscolor::ActiveCaption)))
+      << "selected row";
   EXPECT_TRUE(HasColor(img, f.lb.ItemRect(1), qRgb(255, 255, 255)))
       << "white on the caption colour";
   EXPECT_FALSE(HasColor(img, f.lb.ItemRect(1).Inflated(-1), qRgb(0, 0, 0)));
@@ -197,24 +200,25 @@ TEST(ListBoxStyle, FlatBarPainterAndOwnerDrawSwitch) {
   auto at = [&](int x, int y) { return img.pixel(bx + x, by + y); };
   const TScrollBarParts &p = bar->Parts();
   EXPECT_EQ(at(0, 0), qRgb(128, 128, 142)) << "button outline";
-  EXPECT_EQ(at(3, 3), Rgb(SysColor::BtnFace));
+  EXPECT_EQ(at(3, 3), Rgb(syscolor::SysColorRGB(syscolor::BtnFace)));
   EXPECT_EQ(at(7, 5), qRgb(128, 128, 142)) << "arrow in the outline pen while normal";
   EXPECT_EQ(at(0, p.SpaceAfter.Top + 2), qRgb(194, 194, 201)) << "track line";
   EXPECT_EQ(at(15, p.SpaceAfter.Top + 2), qRgb(194, 194, 201));
-  EXPECT_EQ(at(8, p.SpaceAfter.Top + 2), Rgb(SysColor::BtnFace));
+  EXPECT_EQ(at(8, p.SpaceAfter.Top + 2), Rgb(syscolor::SysColorRGB(syscolor::BtnFace)));
   // Hot button: blue fill and the tooltip colour for the glyph.
   QTest::mouseMove(&f.lb, QPoint(bx + 8, by + 8));
   img = f.lb.RenderImage();
   EXPECT_EQ(at(0, 0), qRgb(192, 220, 192));
   EXPECT_EQ(at(3, 3), qRgb(78, 146, 214));
-  EXPECT_EQ(at(7, 5), Rgb(SysColor::InfoBk));
+  EXPECT_EQ(at(7, 5), Rgb(syscolor::SysColorRGB(syscolor::InfoBk)));
   // OwnerDraw on and off again: the bar paints itself with its default look.
   f.lb.SetOwnerDraw(true);
   f.lb.SetOwnerDraw(false);
   EXPECT_FALSE(bar->OwnerDraw());
   QTest::mouseMove(&f.lb, QPoint(20, 20));
   img = f.lb.RenderImage();
-  EXPECT_EQ(at(0, 0), Rgb(SysColor::BtnHighlight)) << "raised edge of the default painter";
+  EXPECT_EQ(at(0, 0), Rgb(syscolor::SysColorRGB(syscolor::BtnHighlight)))
+      << "raised edge of the default painter";
   EXPECT_EQ(at(7, 5), qRgb(0, 0, 0));
 }
 

@@ -1,5 +1,6 @@
 #include "FakeClock.h"
 #include "ScrollBar.h"
+#include "SystemColors.h"
 
 #include <QPainter>
 
@@ -441,9 +442,9 @@ TEST(ScrollBar, PartStatesFollowHotAndPressed) {
 TEST(ScrollBar, DefaultPainterPixels) {
   BarFixture f(20, 5);
   f.bar.SetPosition(8); // thumb 42 .. 58
-  const QRgb face = ColorToQColor(SysColor::BtnFace).rgb();
-  const QRgb light = ColorToQColor(SysColor::BtnHighlight).rgb();
-  const QRgb shadow = ColorToQColor(SysColor::BtnShadow).rgb();
+  const QRgb face = ColorToQColor(syscolor::SysColorRGB(syscolor::BtnFace)).rgb();
+  const QRgb light = ColorToQColor(syscolor::SysColorRGB(syscolor::BtnHighlight)).rgb();
+  const QRgb shadow = ColorToQColor(syscolor::SysColorRGB(syscolor::BtnShadow)).rgb();
   const QRgb black = qRgb(0, 0, 0);
   QImage img = f.bar.RenderImage();
   // First button: raised edge, glyph up at centre (7, 7).

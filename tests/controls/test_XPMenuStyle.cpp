@@ -1,6 +1,7 @@
 #include "XPMenuStyle.h"
 
-#include "SysColors.h"
+#include "ControlTypes.h"
+#include "SystemColors.h"
 
 #include <QApplication>
 #include <QFontDatabase>
