@@ -365,6 +365,23 @@ double nextSpeed(double current, int direction) {
   return current;
 }
 
+namespace {
+// The rounded, see-through panel of the bar's look that the on-screen texts
+// and the seek preview stand on. Leaves antialiasing on.
+void paintPanelBox(QPainter &p, const QRect &box, const BarPalette &pal, int alpha, qreal radius) {
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient body(box.topLeft(), box.bottomLeft());
+  QColor top = pal.bodyTop, bottom = pal.bodyBottom;
+  top.setAlpha(alpha);
+  bottom.setAlpha(alpha);
+  body.setColorAt(0, top);
+  body.setColorAt(1, bottom);
+  p.setPen(QPen(pal.edgeLight, 1));
+  p.setBrush(body);
+  p.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}
+} // namespace
+
 void paintOsd(QPainter &p, const QRect &area, const QString &text, const QColor &panelColor) {
   if (text.isEmpty() || area.isEmpty())
     return;
@@ -376,16 +393,7 @@ void paintOsd(QPainter &p, const QRect &area, const QString &text, const QColor 
   const QRect box(area.left() + 12, area.top() + 12, fm.horizontalAdvance(text) + 24,
                   fm.height() + 12);
   p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  QLinearGradient body(box.topLeft(), box.bottomLeft());
-  QColor top = pal.bodyTop, bottom = pal.bodyBottom;
-  top.setAlpha(215);
-  bottom.setAlpha(215);
-  body.setColorAt(0, top);
-  body.setColorAt(1, bottom);
-  p.setPen(QPen(pal.edgeLight, 1));
-  p.setBrush(body);
-  p.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+  paintPanelBox(p, box, pal, 215, 5);
   p.setFont(f);
   p.setPen(QColor(0, 0, 0, 170));
   p.drawText(box.translated(0, 1), Qt::AlignCenter, text);
@@ -423,16 +431,7 @@ void paintSeekPreview(QPainter &p, const QRect &box, const QImage &picture, cons
                       const QColor &panelColor, const QFont &font) {
   const BarPalette pal = barPalette(panelColor);
   p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  QLinearGradient body(box.topLeft(), box.bottomLeft());
-  QColor top = pal.bodyTop, bottom = pal.bodyBottom;
-  top.setAlpha(230);
-  bottom.setAlpha(230);
-  body.setColorAt(0, top);
-  body.setColorAt(1, bottom);
-  p.setPen(QPen(pal.edgeLight, 1));
-  p.setBrush(body);
-  p.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+  paintPanelBox(p, box, pal, 230, 4);
   p.setRenderHint(QPainter::Antialiasing, false);
   const QRect inner = box.adjusted(kPreviewPad, kPreviewPad, -kPreviewPad, -kPreviewPad);
   int textTop = inner.top();
