@@ -35,9 +35,9 @@ row() { # label source ffmpeg-args...
     ours+=("$("$build/bin/convertbench" "$src" "$work/ours.mp4")")
     theirs+=("$(timeit ffmpeg -nostdin -y -v error -i "$src" "$@" "$work/theirs.mp4")")
     rm -f "$work/theirs.mp4"
-    synced+=("$(timeit sh -c 'ffmpeg -nostdin -y -v error -i "$1" "${@:3}" "$2" &&
+    synced+=("$(timeit bash -c 'ffmpeg -nostdin -y -v error -i "$1" "${@:3}" "$2" &&
       python3 -c "import os, sys; os.fsync(os.open(sys.argv[1], os.O_RDONLY))" "$2"' \
-      sh "$src" "$work/theirs.mp4" "$@")")
+      bash "$src" "$work/theirs.mp4" "$@")")
   done
   local o t f
   o=$(printf '%s\n' "${ours[@]}" | median)
