@@ -210,12 +210,7 @@ narrow=$(edge_at $((550 - 5 - panel)))
 [ "$narrow" = $((550 - 5 - panel)) ] || e2e_fail "at 550 wide the panel's edge is at $narrow"
 
 xdotool key alt+x
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-wait "$pid" || e2e_fail "exit status $?"
-pid=""
+e2e_wait_exit "Alt+X"
 saved=$(od -An -tu4 -N4 "$work/vevuredu.dat" | tr -d ' ')
 [ "$saved" = "$panel" ] || e2e_fail "the settings file keeps width $saved, the panel was $panel"
 echo "full screen covered the screen, Escape restored $before, the panel stopped at $panel"
