@@ -23,6 +23,9 @@ packages=(
   xdg-utils libglib2.0-bin desktop-file-utils appstream shared-mime-info dpkg-dev
   # fuzzing the FLV reader (clang's libFuzzer runtime)
   clang-14 libclang-rt-14-dev
+  # a private sound server with a null sink, and its recorder, for the tests
+  # that play through a real sound device
+  pulseaudio pulseaudio-utils
   # peers the benchmarks compare against
   mediainfo mpv hyperfine time
   # profiling the player while it plays (perf record -g)

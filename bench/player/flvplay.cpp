@@ -7,6 +7,8 @@
 //
 // --size is the picture area (the bar adds its 37 rows below it); full screen
 // puts the bar over the picture and hides it after a while, as the host does.
+// With --quit-at-end or --screenshot, media that cannot be played ends the
+// program with status 1 (and the reason on stderr), so scripts need no timeout.
 
 #include "ShockwaveFlash.h"
 #include "UiConstants.h"
@@ -78,6 +80,14 @@ int main(int argc, char *argv[]) {
     if (quitAtEnd && a == QLatin1String("onPlayEnd"))
       app.quit();
   });
+  const QString shot = cl.value(shotOpt);
+  if (quitAtEnd || !shot.isEmpty())
+    QObject::connect(&flash->engine(), &media::MediaPlayer::failed, flash,
+                     [&](const QString &message) {
+                       std::fprintf(stderr, "flvplay: cannot play %s: %s\n", qPrintable(target),
+                                    qPrintable(message));
+                       app.exit(1);
+                     });
   int frames = 0;
   QSize frameSize;
   if (cl.isSet(statsOpt))
@@ -85,7 +95,6 @@ int main(int argc, char *argv[]) {
       ++frames;
       frameSize = flash->engine().currentFrame().size();
     });
-  const QString shot = cl.value(shotOpt);
   if (!shot.isEmpty()) {
     // Wait for the first picture, and a moment more for the bar to settle.
     QObject::connect(&flash->engine(), &media::MediaPlayer::frameChanged, flash, [&, flash] {

@@ -13,16 +13,24 @@ namespace {
 
 // How much sound the device holds ahead (seconds): short enough that pause and
 // seek are heard at once, long enough to ride over a busy moment.
-constexpr double kDeviceBufferSec = 0.15;
+constexpr double kDeviceBufferSec = 0.2;
 
 // How often the played time is read between the device's own requests (ms).
 constexpr int kTickMs = 20;
 
-// The device reads from this; it never runs dry: it hands out silence when the
-// engine has nothing, as a sound card expects.
+// The most sound handed over in one read (seconds). The sink reads through
+// QIODevice's own buffer, 16 KiB at a time (a second of 8 kHz mono): what is
+// handed over waits there, where a seek cannot take it back, so a read gets
+// about what the device holds and the rest stays with the engine.
+constexpr double kMaxReadSec = 0.1;
+
+// The device reads from this; it never runs dry: the engine hands out sound,
+// or a little silence when it has none yet (PullDevice never pads sound with
+// silence of its own).
 class PullDevice : public QIODevice {
 public:
-  explicit PullDevice(AudioOutput::Pull pull) : pull_(std::move(pull)) {}
+  PullDevice(AudioOutput::Pull pull, qint64 maxRead, qint64 frameBytes)
+      : pull_(std::move(pull)), maxRead_(maxRead), frameBytes_(frameBytes) {}
   void setSink(QAudioSink *sink) { sink_ = sink; }
   bool isSequential() const override { return true; }
   qint64 bytesAvailable() const override { return 1 << 20; }
@@ -30,16 +38,23 @@ public:
 protected:
   qint64 readData(char *data, qint64 maxSize) override {
     const double played = sink_ ? sink_->processedUSecs() / 1e6 : 0.0;
-    qint64 n = pull_(data, maxSize, played);
-    n = std::clamp<qint64>(n, 0, maxSize);
-    std::fill(data + n, data + maxSize, char(0));
-    return maxSize;
+    const qint64 want = std::max(std::min(maxSize, maxRead_) / frameBytes_ * frameBytes_,
+                                 std::min(maxSize, frameBytes_));
+    qint64 n = std::clamp<qint64>(pull_(data, want, played), 0, want);
+    if (n == 0) {
+      // No engine any more (closing): a piece of silence keeps the sink going.
+      n = want;
+      std::fill(data, data + n, char(0));
+    }
+    return n;
   }
   qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
   AudioOutput::Pull pull_;
   QAudioSink *sink_ = nullptr;
+  qint64 maxRead_;
+  qint64 frameBytes_;
 };
 
 } // namespace
@@ -100,7 +115,9 @@ bool AudioOutput::start() {
       [this, &ok] {
         p->sink = new QAudioSink(p->device, p->format);
         p->sink->setBufferSize(p->format.bytesForDuration(qint64(kDeviceBufferSec * 1e6)));
-        p->source = new PullDevice(p->pull);
+        const qint64 frameBytes = std::max(1, p->format.bytesPerFrame());
+        p->source = new PullDevice(p->pull, p->format.bytesForDuration(qint64(kMaxReadSec * 1e6)),
+                                   frameBytes);
         p->source->setSink(p->sink);
         p->source->open(QIODevice::ReadOnly);
         QObject::connect(p->sink, &QAudioSink::stateChanged, p->context, [this](QAudio::State s) {

@@ -18,8 +18,9 @@ namespace media {
 
 class AudioOutput {
 public:
-  // pull(data, maxBytes, playedSec) fills data with up to maxBytes and
-  // returns how many it wrote; the device plays silence for the rest.
+  // pull(data, maxBytes, playedSec) fills data with up to maxBytes of sound
+  // (or of silence, when it has no sound) and returns how many it wrote: the
+  // device plays those and asks again; it adds nothing of its own.
   // playedSec is how much the device has played since it started (not how
   // much it was handed): the truth the sound clock is made of. tick(playedSec)
   // reports it in between. Both run on the output thread.

@@ -27,11 +27,12 @@ AVSampleFormat sampleFormatOf(const QAudioFormat &f) {
 
 } // namespace
 
-void Session::decodeLoop(bool isVideo) {
-  AVCodecContext *ctx = isVideo ? vdec : adec;
-  PacketQueue &q = isVideo ? vq : aq;
-  const char *kind = isVideo ? "video" : "audio";
-  const unsigned self = isVideo ? kVideoThread : kAudioThread;
+void Session::decodeLoop(StreamSide &side) {
+  AVCodecContext *ctx = side.dec;
+  PacketQueue &q = side.queue;
+  const char *kind = side.kind;
+  const unsigned self = side.thread;
+  const bool pictures = side.type == AVMEDIA_TYPE_VIDEO;
   AVFrame *frame = av_frame_alloc();
   int decSerial = -1;
   int failedSends = 0;  // in decSerial; the first is a warning, the rest debug
@@ -63,8 +64,8 @@ void Session::decodeLoop(bool isVideo) {
         qCDebug(lcMedia) << "the" << kind << "decoder refused a packet:" << ffmpegError(ret);
     }
     while (!abort && avcodec_receive_frame(ctx, frame) >= 0) {
-      const bool kept = isVideo ? deliverPicture(frame, decSerial, nextPts)
-                                : deliverSound(frame, decSerial, nextPts);
+      const bool kept = pictures ? deliverPicture(frame, decSerial, nextPts)
+                                 : deliverSound(frame, decSerial, nextPts);
       av_frame_unref(frame);
       if (!kept)
         break;
@@ -75,7 +76,7 @@ void Session::decodeLoop(bool isVideo) {
       avcodec_flush_buffers(ctx); // ready to decode again after a seek back
     lk.lock();
     if (endMarker && decSerial == serial) {
-      (isVideo ? videoFinished : audioFinished) = decSerial;
+      side.finished = decSerial;
       notify();
     }
   }
@@ -97,12 +98,12 @@ bool Session::lateOnArrival(double pts, double duration) {
 }
 
 bool Session::deliverPicture(AVFrame *frame, int s, double &nextPts) {
-  double pts = ptsSeconds(frame->best_effort_timestamp, vtb, startSec);
+  double pts = ptsSeconds(frame->best_effort_timestamp, video.timeBase, startSec);
   if (std::isnan(pts))
     pts = std::isnan(nextPts) ? 0.0 : nextPts;
   double duration = frameDurationGuess;
   if (frame->pkt_duration > 0)
-    duration = std::clamp(frame->pkt_duration * av_q2d(vtb), 0.001, 1.0);
+    duration = std::clamp(frame->pkt_duration * av_q2d(video.timeBase), 0.001, 1.0);
   nextPts = pts + duration;
   AVFrame *ref = av_frame_clone(frame);
   if (!ref) {
@@ -139,7 +140,7 @@ bool Session::deliverPicture(AVFrame *frame, int s, double &nextPts) {
 bool Session::deliverSound(AVFrame *frame, int s, double &nextPts) {
   if (frame->sample_rate <= 0 || frame->nb_samples <= 0)
     return true;
-  double pts = ptsSeconds(frame->best_effort_timestamp, atb, startSec);
+  double pts = ptsSeconds(frame->best_effort_timestamp, audio.timeBase, startSec);
   if (std::isnan(pts))
     pts = std::isnan(nextPts) ? 0.0 : nextPts;
   const double duration = frame->nb_samples / double(frame->sample_rate);
@@ -151,7 +152,7 @@ bool Session::deliverSound(AVFrame *frame, int s, double &nextPts) {
   if (output && !resample(frame, chunk.data))
     return true;
   std::unique_lock lk(m);
-  sleepUntil(lk, kAudioThread, [&] { return abort || s != serial || chunkSec < kAudioAheadSec; });
+  sleepUntil(lk, kAudioThread, [&] { return abort || s != serial || chunkSec < soundAheadSec(); });
   if (abort || s != serial)
     return false;
   chunkSec += duration;

@@ -23,18 +23,4 @@ int bufferPercent(double bufferedSec, double goalSec) {
   return static_cast<int>(std::clamp(bufferedSec / goalSec * 100.0, 0.0, 100.0));
 }
 
-void compositeOnBlack(QImage &image) {
-  if (image.format() != QImage::Format_ARGB32)
-    image = image.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < image.height(); ++y) {
-    auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      const QRgb p = line[x];
-      const int a = qAlpha(p);
-      line[x] = qRgb(qRed(p) * a / 255, qGreen(p) * a / 255, qBlue(p) * a / 255);
-    }
-  }
-  image.reinterpretAsFormat(QImage::Format_RGB32);
-}
-
 } // namespace media

@@ -3,8 +3,6 @@
 // Pure timing decisions of the presenter, kept apart from the threads so they
 // can be tested as tables.
 
-#include <QImage>
-
 #include <cmath>
 
 namespace media {
@@ -34,9 +32,5 @@ FrameDecision decideFrame(double framePts, double nextPts, double clock, bool mu
 // Percentage (0..100) of the buffering goal reached with bufferedSec of media
 // queued; a goal of zero or less counts as reached.
 int bufferPercent(double bufferedSec, double goalSec);
-
-// Composites a picture with an alpha channel (Format_ARGB32, straight alpha)
-// onto black in place and makes it opaque Format_RGB32.
-void compositeOnBlack(QImage &image);
 
 } // namespace media

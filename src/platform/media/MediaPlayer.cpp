@@ -112,8 +112,8 @@ void MediaPlayer::open(const QString &target, const OpenOptions &options) {
   s->volume = d->volume;
   s->muted = d->muted;
   s->rate = d->rate;
-  s->ext.speed = d->rate;
-  s->audio.speed = d->rate;
+  s->extClock.speed = d->rate;
+  s->audioClock.speed = d->rate;
   s->outputSize = d->outputSize;
   if (d->audioEnabled) {
     const QAudioDevice dev = QMediaDevices::defaultAudioOutput();
@@ -198,7 +198,7 @@ void MediaPlayer::stepFrame() {
   if (!s)
     return;
   std::lock_guard lk(s->m);
-  if (s->run != Run::Paused || !s->vdec || !s->started || s->seek != SeekStep::None)
+  if (s->run != Run::Paused || !s->video.active() || !s->started || s->seek != SeekStep::None)
     return;
   ++s->framesToStep;
   s->notify(kPresenterThread);

@@ -5,15 +5,9 @@
 #include "MediaLog.h"
 #include "Session.h"
 
-extern "C" {
-#include <libavutil/pixdesc.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <utility>
 
 namespace media {
@@ -24,103 +18,13 @@ namespace {
 // on its own, so the presenter looks at it at least this often.
 constexpr double kMaxRealWaitSec = 0.05;
 
-// Bytes after a picture's last row that the scaler may write to.
-constexpr qsizetype kWriteSlack = 256;
-
 } // namespace
-
-QImage ImagePool::take(QSize size, size_t &slot) {
-  for (size_t i = 0; i < pool_.size(); ++i) {
-    if (pool_[i].size() == size && pool_[i].isDetached()) {
-      slot = i;
-      return std::exchange(pool_[i], QImage());
-    }
-  }
-  slot = next_;
-  next_ = (next_ + 1) % pool_.size();
-  pool_[slot] = QImage();
-  // The scaler's vector code writes whole blocks of pixels and may run past
-  // the end of the last row; the slack after the rows takes that.
-  const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
-  const qsizetype bytes = bytesPerLine * size.height() + kWriteSlack;
-  auto *data = static_cast<uchar *>(std::malloc(size_t(bytes)));
-  if (!data)
-    return {};
-  return QImage(data, size.width(), size.height(), bytesPerLine, QImage::Format_RGB32, std::free,
-                data);
-}
-
-AVFrame *Session::scaleYuv(AVFrame *f, QSize out) {
-  if (!scaledYuv)
-    scaledYuv = av_frame_alloc();
-  if (!scaledYuv)
-    return nullptr;
-  if (scaledYuv->width != out.width() || scaledYuv->height != out.height()) {
-    av_frame_unref(scaledYuv);
-    scaledYuv->format = AV_PIX_FMT_YUV420P;
-    scaledYuv->width = out.width();
-    scaledYuv->height = out.height();
-    if (av_frame_get_buffer(scaledYuv, 0) < 0) {
-      av_frame_unref(scaledYuv);
-      return nullptr;
-    }
-  }
-  // Enlarging, the fast bilinear filter halves the scaling's cost (a full
-  // screen's picture spends most of its time here) and looks the same; it
-  // filters too little for shrinking, which keeps the plain one.
-  const bool enlarging = out.width() >= f->width && out.height() >= f->height;
-  swsYuv = sws_getCachedContext(
-      swsYuv, f->width, f->height, AV_PIX_FMT_YUV420P, out.width(), out.height(),
-      AV_PIX_FMT_YUV420P, enlarging ? SWS_FAST_BILINEAR : SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (!swsYuv)
-    return nullptr;
-  sws_scale(swsYuv, f->data, f->linesize, 0, f->height, scaledYuv->data, scaledYuv->linesize);
-  return scaledYuv;
-}
-
-QImage Session::render(AVFrame *f, QSize out) {
-  if (f->width <= 0 || f->height <= 0)
-    return {};
-  if (out.isEmpty())
-    out = QSize(f->width, f->height);
-  out = out.boundedTo(QSize(8192, 8192));
-  const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(AVPixelFormat(f->format));
-  const bool alpha = desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA);
-  if (f->format == AV_PIX_FMT_YUV420P && out != QSize(f->width, f->height)) {
-    f = scaleYuv(f, out);
-    if (!f)
-      return {};
-  }
-  sws =
-      sws_getCachedContext(sws, f->width, f->height, AVPixelFormat(f->format), out.width(),
-                           out.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (!sws) {
-    qCWarning(lcMedia) << "cannot scale" << (desc ? desc->name : "?") << f->width << "x"
-                       << f->height << "to" << out;
-    return {};
-  }
-  size_t slot = 0;
-  QImage img = pool.take(out, slot);
-  if (img.isNull()) {
-    qCWarning(lcMedia) << "out of memory for a picture of" << out;
-    return {};
-  }
-  if (alpha)
-    img.reinterpretAsFormat(QImage::Format_ARGB32);
-  uint8_t *dst[4] = {img.bits(), nullptr, nullptr, nullptr};
-  int stride[4] = {int(img.bytesPerLine()), 0, 0, 0};
-  sws_scale(sws, f->data, f->linesize, 0, f->height, dst, stride);
-  if (alpha)
-    compositeOnBlack(img);
-  pool.keep(slot, img);
-  return img;
-}
 
 // Lock held on entry and exit; released while scaling.
 void Session::showFrame(std::unique_lock<std::mutex> &lk, QueuedFrame f) {
   const QSize out = outputSize;
   lk.unlock();
-  QImage img = render(f.frame, out);
+  QImage img = scaler.render(f.frame, out);
   lk.lock();
   if (f.serial != serial) {
     av_frame_free(&f.frame);
@@ -152,16 +56,17 @@ void Session::dropStale() {
 // Seconds of media read ahead of the position by the stream that has least.
 double Session::bufferedAhead() const {
   double ahead = kInf;
-  if (vdec)
-    ahead = std::min(ahead, std::isnan(vq.lastPts()) ? 0.0 : vq.lastPts() - positionSec);
-  if (adec)
-    ahead = std::min(ahead, std::isnan(aq.lastPts()) ? 0.0 : aq.lastPts() - positionSec);
+  for (const StreamSide *side : {&video, &audio})
+    if (side->active()) {
+      const double last = side->queue.lastPts();
+      ahead = std::min(ahead, std::isnan(last) ? 0.0 : last - positionSec);
+    }
   return ahead;
 }
 
 void Session::evaluateBuffering() {
   const int pct = bufferPercent(bufferedAhead(), options.bufferTimeSec);
-  if (eof || pct >= 100 || vq.bytes() + aq.bytes() >= kMaxQueueBytes) {
+  if (eof || pct >= 100 || video.queue.bytes() + audio.queue.bytes() >= kMaxQueueBytes) {
     buffering = false;
     bufferPct = -1;
     post([](MediaPlayer *o) { emit o->bufferingChanged(false, 100); });
@@ -180,7 +85,7 @@ bool Session::presentFirst(std::unique_lock<std::mutex> &lk) {
   // would set the clock, and the position, back there. The flush wakes us.
   if (seek != SeekStep::None)
     return false;
-  if (vdec && !frames.empty()) {
+  if (video.active() && !frames.empty()) {
     QueuedFrame f = frames.front();
     frames.pop_front();
     notify(kVideoThread); // room in the ring
@@ -189,7 +94,7 @@ bool Session::presentFirst(std::unique_lock<std::mutex> &lk) {
     if (s != serial || seek != SeekStep::None)
       return true; // a seek came in meanwhile; start over with it
     setClockTo(f.pts);
-  } else if (adec && videoDone() && !chunks.empty()) {
+  } else if (audio.active() && videoDone() && !chunks.empty()) {
     setClockTo(chunks.front().pts);
   } else if (videoDone() && audioDone() && eof) {
     if (!started && decodedCount == 0) {
@@ -211,14 +116,14 @@ bool Session::presentFirst(std::unique_lock<std::mutex> &lk) {
 // sound queued behind it is cut to its time, so that playing on starts there.
 // False: the picture is not decoded yet.
 bool Session::stepFrame(std::unique_lock<std::mutex> &lk) {
-  if (run != Run::Paused || !vdec) {
+  if (run != Run::Paused || !video.active()) {
     framesToStep = 0;
     return true;
   }
   if (frames.empty()) {
-    if (videoFinished == serial)
+    if (video.finished == serial)
       framesToStep = 0; // the last picture is up already
-    return videoFinished == serial;
+    return video.finished == serial;
   }
   QueuedFrame f = frames.front();
   frames.pop_front();
@@ -231,7 +136,7 @@ bool Session::stepFrame(std::unique_lock<std::mutex> &lk) {
   setClockTo(f.pts);
   // What the device still holds was queued for the old place: it tells
   // nothing of the new one, and the external clock carries on from here.
-  audio.invalidate();
+  audioClock.invalidate();
   for (DeviceSpan &span : deviceSpans)
     span.serial = -1;
   soundJumped = true;
@@ -283,7 +188,7 @@ void Session::presentLoop() {
     double wake = kInf;
     bool needDecoder = false; // the next step waits for a decoder, not for time
     bool shown = false;
-    if (vdec) {
+    if (video.active()) {
       while (!frames.empty()) {
         const double next = frames.size() > 1 ? frames[1].pts : NAN;
         const FrameDecision dec = decideFrame(frames.front().pts, next, master, false);
@@ -309,10 +214,10 @@ void Session::presentLoop() {
       }
       if (shown)
         continue;
-      if (frames.empty() && videoFinished != serial)
+      if (frames.empty() && video.finished != serial)
         needDecoder = true;
     }
-    if (adec && !audioMaster) {
+    if (audio.active() && !audioMaster) {
       // No device: the sound is taken away as its time passes; with a
       // picture to wait for, at that picture's time rather than at each piece's.
       bool taken = false;
@@ -324,9 +229,9 @@ void Session::presentLoop() {
       }
       if (taken)
         roomForSound();
-      if (!chunks.empty() && (!vdec || wake == kInf))
+      if (!chunks.empty() && (!video.active() || wake == kInf))
         wake = std::min(wake, chunks.front().pts + chunks.front().duration - master);
-      else if (chunks.empty() && audioFinished != serial && !vdec)
+      else if (chunks.empty() && audio.finished != serial && !video.active())
         needDecoder = true;
     }
     positionSec = clampToDuration(master);
@@ -334,9 +239,9 @@ void Session::presentLoop() {
 
     if (eof && videoDone() && audioDone()) {
       double endAt = -kInf;
-      if (vdec && !std::isnan(lastShownPts))
+      if (video.active() && !std::isnan(lastShownPts))
         endAt = std::max(endAt, lastShownPts + lastShownDuration);
-      if (adec && !std::isnan(audioEnd))
+      if (audio.active() && !std::isnan(audioEnd))
         endAt = std::max(endAt, audioEnd);
       if (master >= endAt - kFrameEarlyTolerance) {
         run = Run::Ended;
@@ -354,8 +259,10 @@ void Session::presentLoop() {
       needDecoder = false;
     }
     if (isStream && options.bufferTimeSec > 0.0 && !eof) {
-      const bool videoStarved = vdec && frames.empty() && vq.empty() && videoFinished != serial;
-      const bool audioStarved = adec && chunks.empty() && aq.empty() && audioFinished != serial;
+      const bool videoStarved =
+          video.active() && frames.empty() && video.queue.empty() && video.finished != serial;
+      const bool audioStarved =
+          audio.active() && chunks.empty() && audio.queue.empty() && audio.finished != serial;
       if (videoStarved || audioStarved) {
         qCDebug(lcMedia) << "stalled; buffering" << options.bufferTimeSec << "s";
         buffering = true;
@@ -369,7 +276,8 @@ void Session::presentLoop() {
 
     // wake is media time; the clock runs at the rate.
     const double wakeWall = wake / rate;
-    if (!needDecoder && wake != kInf && !(audioMaster && audio.fresh()) && clock->skip(wakeWall))
+    if (!needDecoder && wake != kInf && !(audioMaster && audioClock.fresh()) &&
+        clock->skip(wakeWall))
       continue; // a test clock moved on by itself
     // On a clock a test holds, only waiting is left to do: the presenter
     // counts as asleep for isSettled until it is woken.

@@ -1,6 +1,7 @@
 // The read thread: opens the media, starts the other threads, then demuxes
 // into the packet queues and carries out seeks.
 
+#include "Demuxer.h"
 #include "FfmpegLibs.h"
 #include "MediaLog.h"
 #include "Session.h"
@@ -14,7 +15,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <string>
 
 namespace media {
 
@@ -93,23 +94,27 @@ QString Session::openFailureText(int err) const {
   return openTimedOut ? QStringLiteral("The server did not answer.") : openErrorText(err, isStream);
 }
 
-AVCodecContext *Session::openDecoder(int index) {
+// The side plays stream `index` if its decoder opens; otherwise it stays
+// inactive (index -1).
+void Session::openSide(StreamSide &side, int index) {
+  side.index = -1;
   if (index < 0)
-    return nullptr;
-  const AVCodecParameters *par = fmt->streams[index]->codecpar;
+    return;
+  const DemuxedStream &st = demuxer->streams()[size_t(index)];
+  const AVCodecParameters *par = st.par;
   const AVCodec *codec = avcodec_find_decoder(par->codec_id);
   if (!codec) {
     qCWarning(lcMedia) << "no decoder for" << avcodec_get_name(par->codec_id);
-    return nullptr;
+    return;
   }
   AVCodecContext *ctx = avcodec_alloc_context3(codec);
   if (!ctx) {
     qCWarning(lcMedia) << "out of memory for the decoder of" << codec->name;
-    return nullptr;
+    return;
   }
   int ret = avcodec_parameters_to_context(ctx, par);
   if (ret >= 0) {
-    ctx->pkt_timebase = fmt->streams[index]->time_base;
+    ctx->pkt_timebase = st.timeBase;
     AVDictionary *opts = nullptr;
     av_dict_set_int(&opts, "threads", decoderThreads(par), 0);
     ret = avcodec_open2(ctx, codec, &opts);
@@ -119,22 +124,27 @@ AVCodecContext *Session::openDecoder(int index) {
     qCWarning(lcMedia).noquote() << "cannot open the decoder" << codec->name << ":"
                                  << ffmpegError(ret);
     avcodec_free_context(&ctx);
+    return;
   }
-  return ctx;
+  side.index = index;
+  side.dec = ctx;
+  side.timeBase = st.timeBase;
 }
 
 bool Session::queuesFull(double share) const {
-  if (double(vq.bytes() + aq.bytes()) > double(kMaxQueueBytes) * share)
+  if (double(video.queue.bytes() + audio.queue.bytes()) > double(kMaxQueueBytes) * share)
     return true;
   const double ahead = share * (isStream ? std::max(kLocalReadAheadSec, options.bufferTimeSec + 1.0)
                                          : kLocalReadAheadSec);
   const auto packets = std::max<size_t>(1, size_t(double(kMinQueuePackets) * share));
-  auto full = [&](const PacketQueue &q) { return q.count() >= packets && q.duration() >= ahead; };
-  return (!vdec || full(vq)) && (!adec || full(aq));
+  auto full = [&](const StreamSide &side) {
+    return !side.active() || (side.queue.count() >= packets && side.queue.duration() >= ahead);
+  };
+  return full(video) && full(audio);
 }
 
 void Session::startAudio(const AVCodecParameters *par) {
-  if (device.isNull() || !adec)
+  if (device.isNull() || !audio.active())
     return;
   audioFormat = AudioOutput::chooseFormat(device, par->sample_rate, par->ch_layout.nb_channels);
   bytesPerSecond = audioFormat.bytesForDuration(1000000);
@@ -177,22 +187,30 @@ void Session::startAudio(const AVCodecParameters *par) {
 }
 
 void Session::readLoop() {
+  MediaInfo mi;
+  if (!openMedia(mi))
+    return;
+  std::unique_lock lk(m);
+  if (!startThreads(mi)) {
+    lk.unlock();
+    // Stopped here, not by the last owner of the session, which might be the
+    // sound thread itself.
+    output.reset();
+    return;
+  }
+  readPackets(lk);
+  exited |= kReadThread;
+}
+
+bool Session::openMedia(MediaInfo &mi) {
   if (const QString &missing = ffmpeg::waitUntilLoaded(); !missing.isEmpty()) {
     std::lock_guard lk(m);
     if (!abort)
       fail(missing);
-    return;
+    return false;
   }
   if (abort)
-    return;
-  AVFormatContext *ic = avformat_alloc_context();
-  if (!ic) {
-    std::lock_guard lk(m);
-    fail(QStringLiteral("Out of memory."));
-    return;
-  }
-  ic->interrupt_callback.callback = &Session::interruptCallback;
-  ic->interrupt_callback.opaque = this;
+    return false;
   // A local name always goes to the file protocol, so a name that looks like
   // a protocol ("concat:", "pipe:") stays a file name; a stream may only use
   // plain HTTP. FFmpeg takes the name as the bytes the file system holds.
@@ -200,93 +218,68 @@ void Session::readLoop() {
   av_dict_set(&opts, "protocol_whitelist", isStream ? "http,tcp" : "file", 0);
   const QByteArray url = isStream ? target.toUtf8() : QByteArray("file:") + pathBytes;
   openDeadline = clock->now() + options.openTimeoutSec;
-  int ret = avformat_open_input(&ic, url.constData(), nullptr, &opts);
+  const AVIOInterruptCB interrupt{&Session::interruptCallback, this};
+  int ret = 0;
+  std::unique_ptr<Demuxer> opened = openDemuxer(url, interrupt, &opts, &ret);
   av_dict_free(&opts);
-  if (ret < 0) {
-    std::lock_guard lk(m);
-    if (!abort)
-      fail(openFailureText(ret));
-    return;
-  }
-  {
-    std::lock_guard lk(m);
-    fmt = ic; // freed by the destructor from here on
-  }
-  if (abort)
-    return;
-  ret = avformat_find_stream_info(ic, nullptr);
   opening = false;
   if (abort)
-    return;
-  if (ret < 0 || openTimedOut) {
+    return false;
+  if (!opened || openTimedOut) {
     std::lock_guard lk(m);
     fail(openFailureText(ret));
-    return;
+    return false;
   }
-  videoIndex = av_find_best_stream(ic, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  audioIndex = av_find_best_stream(ic, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-  if (videoIndex >= 0 && (ic->streams[videoIndex]->disposition & AV_DISPOSITION_ATTACHED_PIC))
-    videoIndex = -1;
-  vdec = openDecoder(videoIndex);
-  adec = openDecoder(audioIndex);
-  if (!vdec)
-    videoIndex = -1;
-  if (!adec)
-    audioIndex = -1;
-  if (!vdec && !adec) {
+  demuxer = std::move(opened); // freed by the destructor from here on
+  Demuxer &dm = *demuxer;
+  openSide(video, dm.bestStream(AVMEDIA_TYPE_VIDEO));
+  openSide(audio, dm.bestStream(AVMEDIA_TYPE_AUDIO));
+  if (!video.active() && !audio.active()) {
     std::lock_guard lk(m);
     fail(QStringLiteral("No playable picture or sound in this media."));
-    return;
+    return false;
   }
-  startSec = ic->start_time != AV_NOPTS_VALUE ? ic->start_time / double(AV_TIME_BASE) : 0.0;
-  MediaInfo mi;
-  if (ic->duration != AV_NOPTS_VALUE && ic->duration > 0)
-    mi.durationMs = ic->duration / 1000;
-  if (vdec) {
-    AVStream *st = ic->streams[videoIndex];
-    vtb = st->time_base;
+  dm.selectStreams(video.index, audio.index);
+  startSec = dm.startSec();
+  if (const double d = dm.durationSec(); std::isfinite(d) && d > 0.0)
+    mi.durationMs = static_cast<int64_t>(std::floor(d * 1000.0 + 1e-6));
+  if (video.active()) {
+    const DemuxedStream &st = dm.streams()[size_t(video.index)];
     mi.hasVideo = true;
-    mi.videoSize = QSize(st->codecpar->width, st->codecpar->height);
-    const AVRational rate = av_guess_frame_rate(ic, st, nullptr);
+    mi.videoSize = QSize(st.par->width, st.par->height);
+    const AVRational rate = st.frameRate;
     if (rate.num > 0 && rate.den > 0)
       frameDurationGuess = std::clamp(av_q2d(av_inv_q(rate)), 0.001, 1.0);
   }
-  if (adec) {
-    atb = ic->streams[audioIndex]->time_base;
-    mi.hasAudio = true;
-  }
-  const bool canSeek = !isStream || (ic->pb && (ic->pb->seekable & AVIO_SEEKABLE_NORMAL));
+  mi.hasAudio = audio.active();
+  const bool canSeek = !isStream || dm.canSeek();
   mi.seekable = canSeek && mi.durationMs > 0;
-  if (adec)
-    startAudio(ic->streams[audioIndex]->codecpar);
+  if (audio.active())
+    startAudio(dm.streams()[size_t(audio.index)].par);
+  return true;
+}
 
-  std::unique_lock lk(m);
-  if (abort) {
-    lk.unlock();
-    // Stopped here, not by the last owner of the session, which might be the
-    // sound thread itself.
-    output.reset();
-    return;
-  }
+bool Session::startThreads(const MediaInfo &mi) {
+  if (abort)
+    return false;
   info = mi;
   run = options.pauseAtFirstFrame ? Run::Paused : Run::Playing;
   buffering = isStream && options.bufferTimeSec > 0.0;
   threadsStarted = true;
-  live = kReadThread | kPresenterThread | (vdec ? kVideoThread : 0u) | (adec ? kAudioThread : 0u);
+  live = kReadThread | kPresenterThread;
   qCDebug(lcMedia).noquote() << "opened" << target << "duration" << mi.durationMs << "ms video"
                              << mi.videoSize << "audio" << mi.hasAudio << "sound device"
                              << (output != nullptr);
   auto self = shared_from_this();
-  if (vdec)
-    videoThread = std::thread([self] {
-      nameThread("ov-video");
-      self->decodeLoop(true);
+  for (StreamSide *side : {&video, &audio}) {
+    if (!side->active())
+      continue;
+    live |= side->thread;
+    side->decoder = std::thread([self, side] {
+      nameThread(("ov-" + std::string(side->kind)).c_str());
+      self->decodeLoop(*side);
     });
-  if (adec)
-    audioThread = std::thread([self] {
-      nameThread("ov-audio");
-      self->decodeLoop(false);
-    });
+  }
   presenterThread = std::thread([self] {
     nameThread("ov-present");
     self->presentLoop();
@@ -297,14 +290,18 @@ void Session::readLoop() {
     post([](MediaPlayer *o) { emit o->bufferingChanged(true, 0); });
   }
   updateState();
+  return true;
+}
 
+void Session::readPackets(std::unique_lock<std::mutex> &lk) {
+  Demuxer &dm = *demuxer;
   AVPacket *pkt = av_packet_alloc();
   while (!abort) {
     if (seek == SeekStep::Asked) {
       seek = SeekStep::Taken;
       const double t = seekTargetSec;
       lk.unlock();
-      ret = seekDemuxer(ic, t);
+      const int ret = dm.seek(t);
       lk.lock();
       const bool askedAgain = seek == SeekStep::Asked;
       if (!askedAgain)
@@ -314,7 +311,7 @@ void Session::readLoop() {
       } else {
         qCWarning(lcMedia) << "seek to" << t << "s failed:" << ffmpegError(ret);
         if (!askedAgain)
-          positionSec = ext.get(clock->now()); // stays where the clock stopped
+          positionSec = extClock.get(clock->now()); // stays where the clock stopped
         if (run == Run::Stopped)
           run = Run::Paused;
       }
@@ -331,7 +328,7 @@ void Session::readLoop() {
     readerResting = false;
     reading = true;
     lk.unlock();
-    ret = av_read_frame(ic, pkt);
+    const int ret = dm.read(pkt);
     lk.lock();
     reading = false;
     if (abort)
@@ -349,71 +346,37 @@ void Session::readLoop() {
       else
         qCWarning(lcMedia) << "reading stopped:" << ffmpegError(ret);
       eof = true;
-      if (vdec)
-        vq.push(nullptr, serial, NAN);
-      if (adec)
-        aq.push(nullptr, serial, NAN);
+      for (StreamSide *side : {&video, &audio})
+        if (side->active())
+          side->queue.push(nullptr, serial, NAN);
       notify();
       continue;
     }
-    PacketQueue *q = pkt->stream_index == videoIndex   ? &vq
-                     : pkt->stream_index == audioIndex ? &aq
-                                                       : nullptr;
-    if (!q) {
+    StreamSide *side = sideOf(pkt->stream_index);
+    if (!side) {
       av_packet_unref(pkt);
       continue;
     }
-    const AVRational tb = q == &vq ? vtb : atb;
-    const double pts = ptsSeconds(pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts, tb, startSec);
+    const double pts =
+        ptsSeconds(pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts, side->timeBase, startSec);
     if (!std::isnan(pts))
       readSec = std::max(readSec, pts);
     AVPacket *owned = av_packet_alloc();
     av_packet_move_ref(owned, pkt);
-    q->push(owned, serial, pts);
+    side->queue.push(owned, serial, pts);
     ++packetsRead;
     // The decoder of the stream; the presenter too while it buffers, since
     // the packets are what it counts.
-    notify((q == &vq ? kVideoThread : kAudioThread) | (buffering ? kPresenterThread : 0u));
+    notify(side->thread | (buffering ? kPresenterThread : 0u));
   }
   av_packet_free(&pkt);
-  exited |= kReadThread;
-}
-
-// Unlocked. Goes to the key frame at or before t (before the first key frame,
-// which may lie a little after zero: to the first one). In a local FLV file
-// the tag headers tell exactly where each key frame starts and when; the
-// file's own index may round its times, so the seek goes to the tag's byte
-// position. Elsewhere the demuxer seeks by time.
-int Session::seekDemuxer(AVFormatContext *ic, double t) {
-  if (!isStream && vdec && QByteArray(ic->iformat->name).split(',').contains("flv")) {
-    if (!keyframesScanned) {
-      keyframesScanned = true;
-      keyframes = flvlib::ScanKeyframes(pathBytes.toStdString());
-      addKeyframeIndex(ic, ic->streams[videoIndex], info.durationMs, keyframes);
-    }
-    const auto targetMs = static_cast<int64_t>(std::llround((t + startSec) * 1000.0));
-    if (const flvlib::KeyframeEntry *k = seekPointFor(keyframes, targetMs)) {
-      const int ret =
-          avformat_seek_file(ic, -1, k->position, k->position, k->position, AVSEEK_FLAG_BYTE);
-      if (ret >= 0)
-        return ret;
-      qCWarning(lcMedia) << "seek to the key frame at byte" << k->position
-                         << "failed:" << ffmpegError(ret) << "; seeking by time";
-    }
-  }
-  const auto ts = static_cast<int64_t>((t + startSec) * AV_TIME_BASE);
-  int ret = avformat_seek_file(ic, -1, std::numeric_limits<int64_t>::min(), ts, ts, 0);
-  if (ret < 0)
-    ret = avformat_seek_file(ic, -1, std::numeric_limits<int64_t>::min(), ts,
-                             std::numeric_limits<int64_t>::max(), 0);
-  return ret;
 }
 
 // Lock held. Everything queued belongs to the old position.
 void Session::flushForSeek(double t) {
   ++serial;
-  vq.clear();
-  aq.clear();
+  video.queue.clear();
+  audio.queue.clear();
   for (auto &f : frames)
     av_frame_free(&f.frame);
   frames.clear();

@@ -4,9 +4,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -39,21 +37,17 @@ const char *stateName(PlayState s) {
 
 } // namespace
 
+StreamSide::~StreamSide() {
+  queue.clear();
+  avcodec_free_context(&dec);
+}
+
 Session::~Session() {
   for (auto &f : frames)
     av_frame_free(&f.frame);
   av_frame_free(&lastShown);
-  vq.clear();
-  aq.clear();
-  avcodec_free_context(&vdec);
-  avcodec_free_context(&adec);
-  if (fmt)
-    avformat_close_input(&fmt);
   swr_free(&swr);
   av_channel_layout_uninit(&swrLayout);
-  sws_freeContext(sws);
-  sws_freeContext(swsYuv);
-  av_frame_free(&scaledYuv);
 }
 
 PlayState Session::computeState() const {
@@ -130,10 +124,10 @@ bool Session::clockRunning() const {
 void Session::syncClockRun() {
   const bool runs = clockRunning();
   const double now = clock->now();
-  if (ext.paused == runs)
-    ext.setPaused(!runs, now);
-  if (audio.paused == runs)
-    audio.setPaused(!runs, now);
+  if (extClock.paused == runs)
+    extClock.setPaused(!runs, now);
+  if (audioClock.paused == runs)
+    audioClock.setPaused(!runs, now);
   if (output && outputRunning != runs) {
     outputRunning = runs;
     output->setRunning(runs);
@@ -142,14 +136,14 @@ void Session::syncClockRun() {
 
 double Session::masterClock() {
   const double now = clock->now();
-  if (audioMaster && audio.fresh()) {
+  if (audioMaster && audioClock.fresh()) {
     // The external clock follows the sound so that losing the device
     // continues from where it was heard.
-    const double a = audio.get(now);
-    ext.set(a, now, serial);
+    const double a = audioClock.get(now);
+    extClock.set(a, now, serial);
     return a;
   }
-  return ext.get(now);
+  return extClock.get(now);
 }
 
 // Lock held. The wall clock runs at the rate at once; the sound clock follows
@@ -158,14 +152,14 @@ void Session::setRate(double r) {
   if (r == rate)
     return;
   rate = r;
-  ext.setSpeed(r, clock->now());
+  extClock.setSpeed(r, clock->now());
   if (!audioMaster)
-    audio.setSpeed(r, clock->now());
+    audioClock.setSpeed(r, clock->now());
   notify(kPresenterThread);
 }
 
 void Session::setClockTo(double pts) {
-  ext.set(pts, clock->now(), serial);
+  extClock.set(pts, clock->now(), serial);
   positionSec = std::max(0.0, pts);
   postPosition();
 }
@@ -190,7 +184,7 @@ void Session::shutdown() {
       readThread.detach();
     return;
   }
-  for (std::thread *t : {&readThread, &videoThread, &audioThread, &presenterThread})
+  for (std::thread *t : {&readThread, &video.decoder, &audio.decoder, &presenterThread})
     if (t->joinable())
       t->join();
   output.reset();

@@ -6,9 +6,10 @@
 // the facade (MediaPlayer.cpp). Each field's owner is the section it stands in.
 
 #include "AudioOutput.h"
-#include "FlvIndex.h"
+#include "Demuxer.h"
 #include "MediaPlayer.h"
 #include "Queues.h"
+#include "Scaler.h"
 #include "SoundTempo.h"
 
 extern "C" {
@@ -25,6 +26,7 @@ extern "C" {
 #include <QSize>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -40,16 +42,15 @@ extern "C" {
 
 struct AVCodecContext;
 struct AVCodecParameters;
-struct AVFormatContext;
 struct SwrContext;
-struct SwsContext;
 
 namespace media {
 
 // Decoded pictures held ahead of the screen: enough to ride over one slow
 // frame, few enough that a seek throws little work away.
 constexpr size_t kFrameRing = 4;
-// Decoded sound held ahead of the device (seconds).
+// Decoded sound held ahead of the device (seconds), at least; more when the
+// device asks for more at a time (Session::soundAheadSec).
 constexpr double kAudioAheadSec = 0.5;
 // Bytes of packets the demuxer may read ahead over all streams; past it the
 // read thread waits whatever the durations say.
@@ -111,21 +112,6 @@ enum class Run { Opening, Playing, Paused, Stopped, Ended, Failed };
 // thread until it has flushed.
 enum class SeekStep { None, Asked, Taken };
 
-// Pictures to scale into: one of the last few that nobody holds any more (the
-// UI thread lets go of a picture once it painted a newer one), so a large
-// output does not cost a fresh allocation and its page faults every frame. A
-// picture leaves the pool while it is written, so that writing does not copy
-// it, and goes back with keep().
-class ImagePool {
-public:
-  QImage take(QSize size, size_t &slot);
-  void keep(size_t slot, const QImage &img) { pool_[slot] = img; }
-
-private:
-  std::array<QImage, 4> pool_;
-  size_t next_ = 0;
-};
-
 // Names the calling thread for top, perf and debuggers (at most 15 bytes).
 inline void nameThread(const char *name) {
   pthread_setname_np(pthread_self(), name);
@@ -134,6 +120,34 @@ inline void nameThread(const char *name) {
 // One bit per engine thread, for Session::asleep.
 constexpr unsigned kReadThread = 1, kVideoThread = 2, kAudioThread = 4, kPresenterThread = 8;
 constexpr unsigned kAllThreads = 15;
+
+// One stream on its way from the demuxer to the screen or the device, as
+// ffplay's Decoder: the read thread fills its queue, its decoder thread
+// empties it into the frame ring or the chunk queue. A side whose decoder
+// is null plays no part.
+struct StreamSide {
+  StreamSide(AVMediaType t, unsigned bit, const char *name) : type(t), thread(bit), kind(name) {}
+  ~StreamSide(); // Session.cpp
+  StreamSide(const StreamSide &) = delete;
+  StreamSide &operator=(const StreamSide &) = delete;
+
+  // ---- fixed ----------------------------------------------------------------
+  const AVMediaType type;
+  const unsigned thread;  // its decoder thread's bit
+  const char *const kind; // "video" or "audio", for the log
+
+  // ---- written by the read thread before it starts the others, then read only
+  int index = -1;                // in the demuxer's streams(); -1: not played
+  AVCodecContext *dec = nullptr; // used by this side's decoder thread only
+  AVRational timeBase{1, 1000};
+  std::thread decoder;
+
+  // ---- guarded by Session::m ------------------------------------------------
+  PacketQueue queue;
+  int finished = -1; // the serial whose packets were decoded to their end
+
+  bool active() const { return dec != nullptr; }
+};
 
 struct Session : std::enable_shared_from_this<Session> {
   ~Session();
@@ -147,18 +161,16 @@ struct Session : std::enable_shared_from_this<Session> {
   QAudioDevice device; // null: no sound
 
   // ---- written by the read thread before it starts the others, then read only
-  int videoIndex = -1;
-  int audioIndex = -1;
-  AVCodecContext *vdec = nullptr; // used by the video decoder thread
-  AVCodecContext *adec = nullptr; // used by the audio decoder thread
-  AVRational vtb{1, 1000};
-  AVRational atb{1, 1000};
   double startSec = 0.0;
   double frameDurationGuess = 0.04;
   QAudioFormat audioFormat;
   int bytesPerSecond = 0;
   std::unique_ptr<AudioOutput> output;
-  std::thread readThread, videoThread, audioThread, presenterThread;
+  std::thread readThread, presenterThread;
+
+  // ---- the two streams: each field's owner is its section in StreamSide ----
+  StreamSide video{AVMEDIA_TYPE_VIDEO, kVideoThread, "video"};
+  StreamSide audio{AVMEDIA_TYPE_AUDIO, kAudioThread, "audio"};
 
   // ---- atomic, read anywhere ------------------------------------------------
   std::atomic<bool> abort{false};
@@ -188,8 +200,7 @@ struct Session : std::enable_shared_from_this<Session> {
   unsigned asleep = 0;
   unsigned exited = 0;
   unsigned live = 0;
-  bool reading = false;           // the read thread is inside the demuxer
-  AVFormatContext *fmt = nullptr; // set once opened; demuxed by the read thread only
+  bool reading = false; // the read thread is inside the demuxer
   bool threadsStarted = false;
   Run run = Run::Opening;
   bool buffering = false;
@@ -209,12 +220,9 @@ struct Session : std::enable_shared_from_this<Session> {
   // The read thread found the queues full and waits until they are down to
   // kRefillShare of it.
   bool readerResting = false;
-  PacketQueue vq, aq;
   std::deque<QueuedFrame> frames;
   std::deque<AudioChunk> chunks;
   double chunkSec = 0.0;
-  int videoFinished = -1; // the serial whose video was decoded to its end
-  int audioFinished = -1;
   double audioEnd = NAN; // end time of the newest sound decoded in `serial`
   int64_t decodedCount = 0;
   int64_t droppedFrames = 0; // late pictures never shown
@@ -223,8 +231,8 @@ struct Session : std::enable_shared_from_this<Session> {
   AVFrame *lastShown = nullptr; // the picture on the screen, kept for rescaling
   double lastShownPts = NAN;
   double lastShownDuration = 0.0;
-  SyncClock ext{serial, 0};    // the wall clock, master without sound; 0 from the start
-  SyncClock audio{serial, -1}; // what the device has played; nothing yet
+  SyncClock extClock{serial, 0};    // the wall clock, master without sound; 0 from the start
+  SyncClock audioClock{serial, -1}; // what the device has played; nothing yet
   bool audioMaster = false;
   bool outputRunning = true; // what the sound device was last told
   double positionSec = 0.0;
@@ -238,14 +246,19 @@ struct Session : std::enable_shared_from_this<Session> {
     double pts = 0.0;
     double rate = 1.0; // media seconds per device second
     int serial = -1;   // -1: silence, which says nothing of the media time
+    // Silence while more sound of `serial` was due (the decoder fell behind):
+    // the media time stands at pts while it plays.
+    bool held = false;
   };
   std::deque<DeviceSpan> deviceSpans;
   double deviceEnd = 0.0; // device seconds handed over so far
+  // The most the device asked for at once (seconds): the decoder keeps at
+  // least twice that ready, so that no request finds too little.
+  double deviceAskSec = 0.0;
 
   // ---- read thread only ---------------------------------------------------
   double openDeadline = 0.0;
-  bool keyframesScanned = false;
-  std::vector<flvlib::KeyframeEntry> keyframes; // exact seek points of a local FLV file
+  std::unique_ptr<Demuxer> demuxer; // set once opened; freed by the destructor
 
   // ---- audio decoder thread only ------------------------------------------
   SwrContext *swr = nullptr;
@@ -262,13 +275,7 @@ struct Session : std::enable_shared_from_this<Session> {
   double tempoPts = NAN;
 
   // ---- presenter thread only ----------------------------------------------
-  SwsContext *sws = nullptr;
-  // 4:2:0 pictures are scaled in YUV first, then converted at their output
-  // size: the scaler forces its slow full-chroma path on a picture of odd
-  // width converted and scaled in one step.
-  SwsContext *swsYuv = nullptr;
-  AVFrame *scaledYuv = nullptr;
-  ImagePool pool;
+  Scaler scaler;
 
   // ---- shared by every thread; lock held unless said (Session.cpp) --------
   template <class F> void post(F f);
@@ -300,8 +307,8 @@ struct Session : std::enable_shared_from_this<Session> {
   void postFrame();
   void fail(const QString &message);
   bool opened() const { return run != Run::Opening && run != Run::Failed; }
-  bool videoDone() const { return !vdec || (videoFinished == serial && frames.empty()); }
-  bool audioDone() const { return !adec || (audioFinished == serial && chunks.empty()); }
+  bool videoDone() const { return !video.active() || (video.finished == serial && frames.empty()); }
+  bool audioDone() const { return !audio.active() || (audio.finished == serial && chunks.empty()); }
   double clampToDuration(double sec) const;
   bool clockRunning() const;
   void syncClockRun();
@@ -311,9 +318,22 @@ struct Session : std::enable_shared_from_this<Session> {
 
   // ---- the read thread (ReadLoop.cpp) --------------------------------------
   void readLoop();
+  // The open: the demuxer, the streams, their decoders and the sound device.
+  // False when it failed (said) or was aborted.
+  bool openMedia(MediaInfo &mi);
+  // Starts the decoder threads and the presenter; false when aborted first.
+  bool startThreads(const MediaInfo &mi);
+  // Demuxes into the sides' queues and carries out seeks until aborted.
+  void readPackets(std::unique_lock<std::mutex> &lk);
+  StreamSide *sideOf(int streamIndex) {
+    return streamIndex < 0              ? nullptr
+           : streamIndex == video.index ? &video
+           : streamIndex == audio.index ? &audio
+                                        : nullptr;
+  }
   static int interruptCallback(void *opaque);
   QString openFailureText(int err) const;
-  AVCodecContext *openDecoder(int index);
+  void openSide(StreamSide &side, int index);
   // Full to `share` of the read-ahead.
   bool queuesFull(double share = 1.0) const;
   // Lock held. After a decoder took a packet.
@@ -322,18 +342,20 @@ struct Session : std::enable_shared_from_this<Session> {
       notify(kReadThread);
   }
   void startAudio(const AVCodecParameters *par);
-  int seekDemuxer(AVFormatContext *ic, double t);
   void flushForSeek(double t);
 
   // ---- the decoder threads (DecodeLoop.cpp) --------------------------------
-  void decodeLoop(bool isVideo);
+  void decodeLoop(StreamSide &side);
   bool lateOnArrival(double pts, double duration);
   bool deliverPicture(AVFrame *frame, int s, double &nextPts);
   bool deliverSound(AVFrame *frame, int s, double &nextPts);
   bool resample(AVFrame *frame, QByteArray &out);
 
   // ---- the sound device's thread (SoundFeed.cpp) ---------------------------
-  void handOver(double length, double pts, int spanSerial, double spanRate = 1.0);
+  void handOver(double length, double pts, int spanSerial, double spanRate = 1.0,
+                bool held = false);
+  // Lock held. Silence for a request that found no sound: how it counts.
+  qint64 handOverSilence(char *data, qint64 max);
   void updateAudioClock(double played);
   qint64 pullSound(char *data, qint64 max, double played);
   qint64 pullStretched(char *data, qint64 max);
@@ -341,9 +363,6 @@ struct Session : std::enable_shared_from_this<Session> {
 
   // ---- the presenter (Presenter.cpp) ---------------------------------------
   void presentLoop();
-  QImage render(AVFrame *f, QSize out);
-  // `f` scaled to `out` in 4:2:0, into scaledYuv; null when that fails.
-  AVFrame *scaleYuv(AVFrame *f, QSize out);
   void showFrame(std::unique_lock<std::mutex> &lk, QueuedFrame f);
   void dropStale();
   double bufferedAhead() const;
@@ -355,8 +374,9 @@ struct Session : std::enable_shared_from_this<Session> {
     if (frames.size() <= size_t(double(kFrameRing) * kRefillShare))
       notify(kVideoThread);
   }
+  double soundAheadSec() const { return std::max(kAudioAheadSec, 2.0 * deviceAskSec); }
   void roomForSound() {
-    if (chunkSec < kAudioAheadSec * kRefillShare)
+    if (chunkSec < soundAheadSec() * kRefillShare)
       notify(kAudioThread);
   }
 };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -123,7 +124,7 @@ std::shared_ptr<media::Session> playingSession(std::shared_ptr<media::TestClock>
   s->started = true;
   s->presentedSerial = s->serial;
   s->info.hasAudio = true;
-  s->audioFinished = s->serial; // everything is decoded
+  s->audio.finished = s->serial; // everything is decoded
   constexpr double chunk = 0.1;
   for (double t = 0.0; t < sec - 1e-9; t += chunk) {
     media::AudioChunk c;
@@ -164,16 +165,19 @@ TEST_P(SoundOnTheDevice, LastsTheMediaTimeOverTheRateOnTheTestClock) {
   for (int i = 0; i < 1000; ++i) {
     const double played = clock->now() - start;
     const qint64 n = s->pullSound(buf.data(), block, played);
-    heard.append(buf.data(), n);
-    clock->advance(double(block) / s->bytesPerSecond);
-    if (n > 0)
+    // With no sound left the engine hands the device a piece of silence.
+    const bool silence = std::all_of(buf.data(), buf.data() + n, [](char b) { return b == 0; });
+    if (!silence)
+      heard.append(buf.data(), n);
+    clock->advance(double(n) / s->bytesPerSecond);
+    if (!silence)
       lastSoundAt = clock->now();
     std::lock_guard lk(s->m);
     if (std::isnan(clockAtHalf) && clock->now() - start >= c.deviceSec / 2) {
       s->updateAudioClock(clock->now() - start);
       clockAtHalf = s->masterClock();
     }
-    if (s->chunks.empty() && n == 0)
+    if (s->chunks.empty() && silence)
       break;
   }
   // To the last sample, which the filter lets go of at the end.
