@@ -59,6 +59,10 @@ make keyframes.flv -f lavfi -i "$(video 320x240 25 10)" -f lavfi -i "$(tone 440 
 make h263_10s.flv -f lavfi -i "$(video 320x240 25 10)" -f lavfi -i "$(tone 440 44100 10)" \
   -c:v flv -b:v 200k -g 25 -c:a libmp3lame -b:a 64k -ac 2 -shortest
 # Long enough to be left between its first and its last ten seconds (resume).
+# A live stream as a relay sends it: no length and no index.
+make live_10s.flv -f lavfi -i "$(video 320x240 25 10)" -f lavfi -i "$(tone 440 44100 10)" \
+  -c:v flv -b:v 200k -g 25 -c:a libmp3lame -b:a 64k -ac 2 -shortest -flvflags no_metadata
+
 make resume_30s.flv -f lavfi -i "$(video 160x120 5 30)" -f lavfi -i "$(tone 440 22050 30)" \
   -c:v flv -b:v 40k -g 10 -c:a libmp3lame -b:a 32k -ar 22050 -ac 1 -shortest
 # Enhanced FLV (FourCC codec ids) and HEVC under codec id 12: ffmpeg makes the
