@@ -2,8 +2,8 @@
 
 // A local HTTP server for the engine's and the player control's stream tests.
 // It serves one generated file on 127.0.0.1. By default it serves it the way
-// a progressive download without ranges comes: no length, no ranges, so the
-// client can only read on (or ask again from the start). With ranges on it
+// a progressive download without ranges comes: with its length but no
+// ranges, so the client can only read on (or ask again from the start). With ranges on it
 // answers "Range: bytes=N-" with 206 and says the length, as a web server
 // does. In growing mode it is a live stream: it sends what was released so
 // far (grow()) and keeps the connection open for more; a client that comes
@@ -177,7 +177,8 @@ private:
                         "Connection: close\r\nContent-Length: " +
                         length + "\r\n\r\n");
     } else {
-      c.socket->write("HTTP/1.0 200 OK\r\nContent-Type: video/x-flv\r\n\r\n");
+      c.socket->write("HTTP/1.0 200 OK\r\nContent-Type: video/x-flv\r\nContent-Length: " +
+                      QByteArray::number(m_body.size()) + "\r\n\r\n");
     }
     c.sent = from;
     send(c);

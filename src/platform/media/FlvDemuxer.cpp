@@ -31,6 +31,8 @@ namespace {
 constexpr int kOpenMaxTags = 400;
 constexpr int64_t kOpenMaxBytes = 2 << 20;
 constexpr int64_t kOpenMaxMediaMs = 1500;
+// How much media (milliseconds) a stream the header does not announce gets.
+constexpr int64_t kOpenUnannouncedMs = 300;
 // How far past a broken tag it looks for the next good one (bytes).
 constexpr size_t kResyncWindow = 1 << 20;
 // Candidates in a resync whose tags are longer than this are not read to
@@ -276,8 +278,12 @@ int FlvDemuxer::openStreams() {
     const bool allReady =
         std::all_of(m_tracks.begin(), m_tracks.end(), [](const auto &t) { return t->ready(); });
     const bool video = hasType(AVMEDIA_TYPE_VIDEO), audio = hasType(AVMEDIA_TYPE_AUDIO);
-    if (allReady &&
-        ((video && audio) || ((video || !wantVideo) && (audio || !wantAudio) && (video || audio))))
+    // Writers and relays get the header's flags wrong (a live relay that
+    // announces sound alone and sends video too): a stream they leave out
+    // gets a moment of media to show up before it would be lost.
+    const bool announced = (video || !wantVideo) && (audio || !wantAudio) && (video || audio);
+    if (allReady && ((video && audio) || (announced && firstMs != INT64_MIN &&
+                                          m_latestMs - firstMs >= kOpenUnannouncedMs)))
       break;
     if (firstMs != INT64_MIN && m_latestMs - firstMs > kOpenMaxMediaMs)
       break;
@@ -343,8 +349,11 @@ double FlvDemuxer::durationSec() const {
   return d > 0 ? d : NAN;
 }
 
+// A server that does not say the length sends a live stream: relays write
+// the publisher's metadata, whose duration may well say something, but a
+// download always comes with its length.
 bool FlvDemuxer::isLive() const {
-  return !m_seekable && !(m_metaDurationSec > 0);
+  return !m_options.localFile && !m_seekable && m_size <= 0;
 }
 
 int FlvDemuxer::readBytes(uint8_t *dst, int n) {
@@ -705,12 +714,16 @@ void FlvDemuxer::emitPacket(Tag &tag, const TagBody &body, Track &t, int64_t dts
   m_lastPacketPos = tag.pos;
 }
 
+bool FlvDemuxer::configuresStream(const Track &t) const {
+  return m_opening && t.firstDts == INT64_MIN;
+}
+
 bool FlvDemuxer::takeConfig(Track &t, Bytes config) {
   if (t.configured && std::equal(config.begin(), config.end(), t.config.begin(), t.config.end()))
     return false;
   t.config.assign(config.begin(), config.end());
   t.configured = true;
-  if (m_opening)
+  if (configuresStream(t))
     setExtradata(t.par, config);
   else
     t.configChanged = true;
@@ -731,7 +744,7 @@ int FlvDemuxer::handleVideo(Tag &tag, int64_t dts, AVPacket *out) {
   const Bytes data = payload.subspan(body.offset, body.size);
   AVCodecParameters *par = t->par;
   if (body.kind == BodyKind::Config) {
-    if (takeConfig(*t, data) && m_opening) {
+    if (takeConfig(*t, data) && configuresStream(*t)) {
       std::optional<flvlib::Size> size;
       if (par->codec_id == AV_CODEC_ID_H264)
         size = flvlib::ParseAvcConfig(data);
@@ -806,7 +819,7 @@ int FlvDemuxer::handleAudio(Tag &tag, int64_t dts, AVPacket *out) {
     switch (par->codec_id) {
     case AV_CODEC_ID_AAC:
       if (const auto c = flvlib::ParseAudioSpecificConfig(data)) {
-        if (takeConfig(*t, data) && m_opening) {
+        if (takeConfig(*t, data) && configuresStream(*t)) {
           par->sample_rate = c->sampleRate;
           setChannels(par, c->channels);
         }
@@ -816,7 +829,7 @@ int FlvDemuxer::handleAudio(Tag &tag, int64_t dts, AVPacket *out) {
     case AV_CODEC_ID_OPUS:
       // The identification header; a comment header may come as well.
       if (const auto c = flvlib::ParseOpusHead(data)) {
-        if (takeConfig(*t, data) && m_opening) {
+        if (takeConfig(*t, data) && configuresStream(*t)) {
           par->sample_rate = c->sampleRate;
           setChannels(par, c->channels);
         }
@@ -827,7 +840,7 @@ int FlvDemuxer::handleAudio(Tag &tag, int64_t dts, AVPacket *out) {
       // The decoder takes STREAMINFO's 34 bytes alone.
       if (const auto at = flvlib::FlacStreamInfoOffset(data)) {
         const auto c = flvlib::ParseFlacStreamInfo(data);
-        if (c && takeConfig(*t, data.subspan(*at, 34)) && m_opening) {
+        if (c && takeConfig(*t, data.subspan(*at, 34)) && configuresStream(*t)) {
           par->sample_rate = c->sampleRate;
           par->bits_per_raw_sample = c->sampleSize;
           setChannels(par, c->channels);

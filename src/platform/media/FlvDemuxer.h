@@ -86,10 +86,15 @@ private:
   void handleScript(const Tag &tag);
   Track *trackFor(AVMediaType type, const flvlib::CodecKey &codec, uint8_t flags);
   bool takeConfig(Track &t, flvlib::Bytes config);
+  // A configuration read before the track's first packet makes the stream's
+  // parameters; a later one goes with the next packet.
+  bool configuresStream(const Track &t) const;
   void emitPacket(Tag &tag, const flvlib::TagBody &body, Track &t, int64_t dts, int64_t pts,
                   bool key, AVPacket *out);
   int scanIndexPast(int64_t targetMs);
-  bool forwardOnly() const { return !m_seekable && !m_options.localFile && m_metaDurationSec > 0; }
+  bool forwardOnly() const {
+    return !m_seekable && !m_options.localFile && m_size > 0 && m_metaDurationSec > 0;
+  }
   int seekByEstimate(int64_t targetMs, int64_t *keyPos);
   int scanForwardTo(int64_t targetMs);
   void readLastTagTime();
