@@ -62,8 +62,11 @@ public:
   // Ranged requests are answered with the part asked for (206) and the
   // length; without, the whole file comes with neither.
   void setRanges(bool on) { m_ranges = on; }
-  // New requests get 404 from now on (a live stream that is gone).
+  // New requests get 404 from now on (a live stream that is gone), or no
+  // answer at all (a relay that holds them until a publisher comes).
   void setNotFound() { m_mode = Mode::NotFound; }
+  void setNeverAnswer() { m_mode = Mode::NeverAnswer; }
+  int connections() const { return int(m_connections.size()); }
 
   // Growing mode: the head every client gets first (the file header and the
   // tags before the first key frame), and the key frames a later client may

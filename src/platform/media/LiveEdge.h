@@ -19,8 +19,10 @@ constexpr double kLiveCatchUpSpeed = 1.08;
 // Buffered beyond this (seconds) it jumps to the newest key frame instead:
 // catching up on that by speed would take a minute.
 constexpr double kLiveJumpFromSec = 5.0;
-// How often a dropped live stream is connected again before it is given up.
+// How often a dropped live stream is connected again before it is given up,
+// and how long each attempt waits for an answer (seconds).
 constexpr int kLiveReconnectTries = 4;
+constexpr double kLiveReconnectTimeoutSec = 10.0;
 
 struct LiveDecision {
   double speed = 1.0; // media seconds per second, on top of the user's rate

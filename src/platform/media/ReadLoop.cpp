@@ -435,12 +435,15 @@ bool Session::reconnectLive(std::unique_lock<std::mutex> &lk) {
         cvOf(kReadThread).wait_for(lk, std::chrono::duration<double>(std::min(due - now, 0.1)));
     if (abort)
       return true;
+    reading = true; // waiting for the network, as inside the demuxer
     lk.unlock();
     AVDictionary *opts = nullptr;
     av_dict_set(&opts, "protocol_whitelist", kStreamProtocols, 0);
     setTlsOptions(&opts);
     openTimedOut = false;
-    openDeadline = clock->now() + options.openTimeoutSec;
+    // A relay that holds a request for a stream it has no more (waiting for
+    // a publisher) must not keep the player at it for the whole open time.
+    openDeadline = clock->now() + std::min(options.openTimeoutSec, kLiveReconnectTimeoutSec);
     opening = true;
     const AVIOInterruptCB interrupt{&Session::interruptCallback, this};
     int err = 0;
@@ -448,6 +451,7 @@ bool Session::reconnectLive(std::unique_lock<std::mutex> &lk) {
     av_dict_free(&opts);
     opening = false;
     lk.lock();
+    reading = false;
     if (abort)
       return true;
     if (!d || openTimedOut) {

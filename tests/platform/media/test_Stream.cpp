@@ -1,5 +1,6 @@
 #include "FlvHttpServer.h"
 #include "FlvKeyframes.h"
+#include "LiveEdge.h"
 #include "PlayerHarness.h"
 
 #include <QTcpServer>
@@ -372,22 +373,42 @@ TEST(MediaStream, DroppedLiveStreamConnectsAgainAndItsEndStartsNothing) {
   EXPECT_TRUE(h.player.info().live);
 }
 
+// A server that is gone refuses the connection at once; a relay that has
+// the stream no more may hold the request unanswered, which each attempt
+// waits out for a while of the clock. Either way it gives up after a few.
 TEST(MediaStream, LiveStreamWhoseServerIsGoneFailsAfterAFewTries) {
-  LiveServer live;
-  live.growTo(1000);
-  Harness h;
-  QSignalSpy reconnecting(&h.player, &media::MediaPlayer::reconnecting);
-  h.player.open(live.server.url(), {10.0, false});
-  ASSERT_TRUE(h.waitUntil([&] { return h.frames.count() > 0; }));
-  live.server.shutDown();
-  ASSERT_TRUE(h.waitUntil([&] { return h.failed.count() > 0; }, 30000));
-  EXPECT_EQ(h.failed.at(0).at(0).toString(),
-            QStringLiteral("The connection to the live stream was lost."));
-  std::vector<int> attempts;
-  for (const auto &r : reconnecting)
-    attempts.push_back(r.at(0).toInt());
-  EXPECT_EQ(attempts, (std::vector<int>{1, 2, 3, 4}));
-  EXPECT_EQ(h.ends.count(), 0);
+  for (const bool holds : {false, true}) {
+    SCOPED_TRACE(holds ? "the relay holds the requests" : "the server is gone");
+    LiveServer live;
+    live.growTo(1000);
+    Harness h;
+    QSignalSpy reconnecting(&h.player, &media::MediaPlayer::reconnecting);
+    h.player.open(live.server.url(), {10.0, false});
+    ASSERT_TRUE(h.waitUntil([&] { return h.frames.count() > 0; }));
+    if (holds) {
+      live.server.setNeverAnswer();
+      live.server.dropConnections();
+      // Each attempt connects, then waits for its answer until the clock
+      // says it is too late; the clock moves on once the attempt is made.
+      for (int attempt = 1; attempt <= media::kLiveReconnectTries; ++attempt) {
+        ASSERT_TRUE(h.waitUntil([&] { return live.server.connections() > attempt; }))
+            << "attempt " << attempt;
+        h.drain();
+        EXPECT_EQ(h.failed.count(), 0);
+        h.clock->advance(media::kLiveReconnectTimeoutSec + 1.0);
+      }
+    } else {
+      live.server.shutDown();
+    }
+    ASSERT_TRUE(h.waitUntil([&] { return h.failed.count() > 0; }));
+    EXPECT_EQ(h.failed.at(0).at(0).toString(),
+              QStringLiteral("The connection to the live stream was lost."));
+    std::vector<int> attempts;
+    for (const auto &r : reconnecting)
+      attempts.push_back(r.at(0).toInt());
+    EXPECT_EQ(attempts, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(h.ends.count(), 0);
+  }
 }
 
 } // namespace
