@@ -23,6 +23,10 @@ constexpr double kLiveJumpFromSec = 5.0;
 // and how long each attempt waits for an answer (seconds).
 constexpr int kLiveReconnectTries = 4;
 constexpr double kLiveReconnectTimeoutSec = 10.0;
+// A live stream that sends nothing for this long (seconds) has dropped, even
+// when its connection stays open: relays keep it open after the publisher
+// went, and a network that lost the peer says nothing for minutes.
+constexpr double kLiveSilenceSec = 15.0;
 
 struct LiveDecision {
   double speed = 1.0; // media seconds per second, on top of the user's rate

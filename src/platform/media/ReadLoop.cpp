@@ -93,6 +93,11 @@ int Session::interruptCallback(void *opaque) {
                                    << "timed out after" << self->options.openTimeoutSec << "s";
     return 1;
   }
+  if (self->liveStream && !self->opening.load() &&
+      self->clock->now() - self->readAskedAt.load() > kLiveSilenceSec) {
+    qCWarning(lcMedia) << "the live stream sent nothing for" << kLiveSilenceSec << "s";
+    return 1;
+  }
   return 0;
 }
 
@@ -358,6 +363,7 @@ void Session::readPackets(std::unique_lock<std::mutex> &lk) {
     }
     readerResting = false;
     reading = true;
+    readAskedAt = clock->now();
     lk.unlock();
     const int ret = dm.read(pkt);
     lk.lock();

@@ -187,6 +187,9 @@ struct Session : std::enable_shared_from_this<Session> {
   std::atomic<int> pendingPosts{0};
   std::atomic<uint64_t> interruptPolls{0};
   std::atomic<uint64_t> packetsRead{0};
+  // When the read thread last asked the demuxer for a packet (clock seconds):
+  // a live stream silent since then for long has dropped.
+  std::atomic<double> readAskedAt{0.0};
 
   // ---- guarded by ownerMutex ----------------------------------------------
   std::mutex ownerMutex;

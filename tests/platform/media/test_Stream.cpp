@@ -373,6 +373,29 @@ TEST(MediaStream, DroppedLiveStreamConnectsAgainAndItsEndStartsNothing) {
   EXPECT_TRUE(h.player.info().live);
 }
 
+// A relay may keep the connection open and send nothing more: after a while
+// of silence on the clock that is a drop too, and it connects again.
+TEST(MediaStream, SilentLiveStreamCountsAsDropped) {
+  LiveServer live;
+  live.growTo(1000);
+  Harness h;
+  QSignalSpy reconnecting(&h.player, &media::MediaPlayer::reconnecting);
+  h.player.open(live.server.url(), {10.0, false});
+  ASSERT_TRUE(h.waitUntil(
+      [&] { return h.player.state() == PlayState::Buffering && h.frames.count() > 0; }));
+  h.drain();
+  h.clock->advance(media::kLiveSilenceSec - 2.0);
+  h.drain();
+  EXPECT_EQ(reconnecting.count(), 0) << "a short silence is a stall, waited out";
+  h.clock->advance(3.0);
+  ASSERT_TRUE(h.waitUntil([&] { return reconnecting.count() > 0; }));
+  EXPECT_EQ(reconnecting.at(0).at(0).toInt(), 1);
+  live.growTo(3000);
+  ASSERT_TRUE(
+      h.waitUntil([&] { return live.server.requests() >= 2 && h.player.positionMs() > 1500; }));
+  EXPECT_EQ(h.failed.count(), 0);
+}
+
 // A server that is gone refuses the connection at once; a relay that has
 // the stream no more may hold the request unanswered, which each attempt
 // waits out for a while of the clock. Either way it gives up after a few.
