@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QScreen>
@@ -56,7 +57,11 @@ int main(int argc, char *argv[]) {
   QCommandLineOption shotOpt(QStringLiteral("screenshot"),
                              QStringLiteral("Save the first picture with the bar, then quit."),
                              QStringLiteral("FILE"));
-  cl.addOptions({sizeOpt, fullOpt, silentOpt, quitOpt, statsOpt, shotOpt});
+  QCommandLineOption positionsOpt(
+      QStringLiteral("positions"),
+      QStringLiteral("Print the wall clock (s), the position and how far was read (ms) each "
+                     "second, to see how far a live stream lags."));
+  cl.addOptions({sizeOpt, fullOpt, silentOpt, quitOpt, statsOpt, shotOpt, positionsOpt});
   cl.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Media to play."));
   cl.process(app);
   if (cl.positionalArguments().size() != 1)
@@ -95,6 +100,24 @@ int main(int argc, char *argv[]) {
       ++frames;
       frameSize = flash->engine().currentFrame().size();
     });
+  QTimer positions;
+  if (cl.isSet(positionsOpt)) {
+    QObject::connect(&flash->engine(), &media::MediaPlayer::frameChanged, flash, [&] {
+      static bool first = true;
+      if (first)
+        std::printf("first-picture %.3f\n", QDateTime::currentMSecsSinceEpoch() / 1000.0);
+      first = false;
+    });
+    QObject::connect(&flash->engine(), &media::MediaPlayer::reconnecting, flash,
+                     [](int attempt) { std::printf("reconnecting %d\n", attempt); });
+    QObject::connect(&positions, &QTimer::timeout, flash, [flash] {
+      std::printf("%.3f %lld %lld\n", QDateTime::currentMSecsSinceEpoch() / 1000.0,
+                  static_cast<long long>(flash->engine().positionMs()),
+                  static_cast<long long>(flash->engine().bufferedMs()));
+      std::fflush(stdout);
+    });
+    positions.start(1000);
+  }
   if (!shot.isEmpty()) {
     // Wait for the first picture, and a moment more for the bar to settle.
     QObject::connect(&flash->engine(), &media::MediaPlayer::frameChanged, flash, [&, flash] {

@@ -107,6 +107,32 @@ for mode in window fullscreen; do
   done
 done
 
+# Today's FLV at 1280x720: ours plays the Enhanced FLV, the peers the same
+# streams in MP4 (their FLV reader knows neither codec). Skipped when the
+# benchmark media were made without the Enhanced FLV tool.
+for codec in hevc av1; do
+  flv=$build/bench-fixtures/${codec}_1280x720.flv
+  mp4=$build/bench-fixtures/${codec}_1280x720.mp4
+  [ -e "$flv" ] && [ -e "$mp4" ] || { echo; echo "== $codec 1280x720: no media, skipped"; continue; }
+  : >"$work/ff_${codec}"
+  for _ in $(seq "$runs"); do
+    "$bin/firstframe" -- "${ours[@]}" --size 1280x720 "$flv" >>"$work/ff_${codec}" 2>/dev/null || true
+  done
+  first[ours_$codec]=$({ grep -E '^[0-9]+$' "$work/ff_${codec}" || true; } | median)
+  saved=$played
+  played=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$mp4")
+  echo
+  echo "== $(basename "$flv") (1280x720 ${codec^^} + AAC, ${played%.*} s): first picture ms, CPU s per s played, peak MB"
+  echo "ours     first picture ${first[ours_$codec]}   (runs: $(tr '\n' ' ' <"$work/ff_${codec}"))"
+  read -r c m < <(cost "${ours[@]}" --quit-at-end --size 1280x720 "$flv"); cpu[ours_$codec]=$c; mem[ours_$codec]=$m
+  read -r c m < <(cost "${mpv[@]}" --geometry=1280x720 "$mp4"); cpu[mpv_$codec]=$c; mem[mpv_$codec]=$m
+  read -r c m < <(cost "${ffplay[@]}" -autoexit -x 1280 -y 720 "$mp4"); cpu[ffplay_$codec]=$c; mem[ffplay_$codec]=$m
+  for name in ours mpv ffplay; do
+    printf '%-10s %-8s cpu %7s   peak %7s MB\n' "$codec" "$name" "${cpu[${name}_$codec]}" "${mem[${name}_$codec]}"
+  done
+  played=$saved
+done
+
 echo
 echo "== ratios, ours / mpv (below 1 is better)"
 awk -v a="${first[ours]}" -v b="${first[mpv]}" 'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "first picture          %.2f\n", a / b}'
@@ -115,6 +141,10 @@ for mode in window fullscreen; do
     'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "cpu per played s  %-10s %.2f\n", m, a / b}'
   awk -v a="${mem[ours_$mode]}" -v b="${mem[mpv_$mode]}" -v m="$mode" \
     'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "peak memory       %-10s %.2f\n", m, a / b}'
+done
+for codec in hevc av1; do
+  awk -v a="${cpu[ours_$codec]:-}" -v b="${cpu[mpv_$codec]:-}" -v m="$codec 720p" \
+    'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "cpu per played s  %-10s %.2f\n", m, a / b}'
 done
 fi
 

@@ -275,8 +275,8 @@ void paintBar(QPainter &p, const BarLayout &l, const BarState &s, const QRect &d
     const double dur = double(s.durationMs);
     const double played = dur > 0 ? double(s.positionMs) / dur : 0.0;
     const double buffered = dur > 0 ? double(s.bufferedMs) / dur : 0.0;
-    paintTrack(p, l.seekTrack, pal, played, buffered, s.showBuffered, enabled && s.seekable,
-               hot(BarPart::Seek));
+    paintTrack(p, l.seekTrack, pal, played, buffered, s.showBuffered,
+               enabled && s.seekable && !s.live, hot(BarPart::Seek));
   }
 
   if (!l.time.isEmpty() && wanted(l.time)) {
@@ -284,9 +284,7 @@ void paintBar(QPainter &p, const BarLayout &l, const BarState &s, const QRect &d
     f.setPixelSize(11);
     f.setBold(true);
     p.setFont(f);
-    QString text = formatTime(s.positionMs);
-    if (s.durationMs > 0)
-      text += QStringLiteral(" / ") + formatTime(s.durationMs);
+    const QString text = timeText(s);
     p.setPen(QColor(0, 0, 0, 170));
     p.drawText(l.time.translated(0, 1), Qt::AlignCenter, text);
     p.setPen(enabled ? pal.text : withAlpha(pal.text, 120));
@@ -319,11 +317,17 @@ void paintBar(QPainter &p, const BarLayout &l, const BarState &s, const QRect &d
   p.restore();
 }
 
-QString osdSeekText(const BarState &state) {
+QString timeText(const BarState &state) {
   QString text = formatTime(state.positionMs);
-  if (state.durationMs > 0)
+  if (state.live)
+    text += QStringLiteral(" / LIVE");
+  else if (state.durationMs > 0)
     text += QStringLiteral(" / ") + formatTime(state.durationMs);
   return text;
+}
+
+QString osdSeekText(const BarState &state) {
+  return timeText(state);
 }
 
 QString osdVolumeText(const BarState &state) {

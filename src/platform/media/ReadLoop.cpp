@@ -3,6 +3,7 @@
 
 #include "Demuxer.h"
 #include "FfmpegLibs.h"
+#include "LiveEdge.h"
 #include "MediaLog.h"
 #include "Session.h"
 #include "TlsOptions.h"
@@ -17,6 +18,7 @@ extern "C" {
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -91,6 +93,11 @@ int Session::interruptCallback(void *opaque) {
                                    << "timed out after" << self->options.openTimeoutSec << "s";
     return 1;
   }
+  if (self->liveStream && !self->opening.load() &&
+      self->clock->now() - self->readAskedAt.load() > kLiveSilenceSec) {
+    qCWarning(lcMedia) << "the live stream sent nothing for" << kLiveSilenceSec << "s";
+    return 1;
+  }
   return 0;
 }
 
@@ -143,8 +150,12 @@ void Session::openSide(StreamSide &side, int index) {
 bool Session::queuesFull(double share) const {
   if (double(video.queue.bytes() + audio.queue.bytes()) > double(kMaxQueueBytes) * share)
     return true;
-  const double ahead = share * (isStream ? std::max(kLocalReadAheadSec, options.bufferTimeSec + 1.0)
-                                         : kLocalReadAheadSec);
+  // A live stream is read as it comes: what waits unread at the server is
+  // time behind the live edge that nothing here could see.
+  const double ahead =
+      liveStream ? kInf
+                 : share * (isStream ? std::max(kLocalReadAheadSec, options.bufferTimeSec + 1.0)
+                                     : kLocalReadAheadSec);
   const auto packets = std::max<size_t>(1, size_t(double(kMinQueuePackets) * share));
   auto full = [&](const StreamSide &side) {
     return !side.active() || (side.queue.count() >= packets && side.queue.duration() >= ahead);
@@ -228,7 +239,7 @@ bool Session::openMedia(MediaInfo &mi) {
   av_dict_set(&opts, "protocol_whitelist", isStream ? kStreamProtocols : "file", 0);
   if (isStream)
     setTlsOptions(&opts);
-  const QByteArray url = isStream ? target.toUtf8() : QByteArray("file:") + pathBytes;
+  url = isStream ? target.toUtf8() : QByteArray("file:") + pathBytes;
   openDeadline = clock->now() + options.openTimeoutSec;
   const AVIOInterruptCB interrupt{&Session::interruptCallback, this};
   int ret = 0;
@@ -266,6 +277,10 @@ bool Session::openMedia(MediaInfo &mi) {
   mi.hasAudio = audio.active();
   const bool canSeek = !isStream || dm.canSeek();
   mi.seekable = canSeek && mi.durationMs > 0;
+  liveStream = isStream && dm.isLive();
+  mi.live = liveStream;
+  if (liveStream)
+    mi.durationMs = 0;
   if (audio.active())
     startAudio(dm.streams()[size_t(audio.index)].par);
   return true;
@@ -276,7 +291,7 @@ bool Session::startThreads(const MediaInfo &mi) {
     return false;
   info = mi;
   run = options.pauseAtFirstFrame ? Run::Paused : Run::Playing;
-  buffering = isStream && options.bufferTimeSec > 0.0;
+  buffering = isStream && bufferGoalSec() > 0.0;
   threadsStarted = true;
   live = kReadThread | kPresenterThread;
   qCDebug(lcMedia).noquote() << "opened" << desktop::RedactUrl(target) << "duration"
@@ -306,12 +321,21 @@ bool Session::startThreads(const MediaInfo &mi) {
 }
 
 void Session::readPackets(std::unique_lock<std::mutex> &lk) {
-  Demuxer &dm = *demuxer;
   AVPacket *pkt = av_packet_alloc();
   while (!abort) {
+    Demuxer &dm = *demuxer; // a live stream connected again has another
     if (seek == SeekStep::Asked) {
       seek = SeekStep::Taken;
       const double t = seekTargetSec;
+      if (isStream && !buffering && bufferGoalSec() > 0.0) {
+        // A stream may have to read far (or from its start again) to get
+        // there: the bar says so meanwhile, and the buffer fills after it.
+        buffering = true;
+        bufferPct = 0;
+        post([](MediaPlayer *o) { emit o->bufferingChanged(true, 0); });
+        syncClockRun();
+        updateState();
+      }
       lk.unlock();
       const int ret = dm.seek(t);
       lk.lock();
@@ -339,6 +363,7 @@ void Session::readPackets(std::unique_lock<std::mutex> &lk) {
     }
     readerResting = false;
     reading = true;
+    readAskedAt = clock->now();
     lk.unlock();
     const int ret = dm.read(pkt);
     lk.lock();
@@ -349,6 +374,11 @@ void Session::readPackets(std::unique_lock<std::mutex> &lk) {
       continue;
     if (seek == SeekStep::Asked) {
       av_packet_unref(pkt);
+      continue;
+    }
+    if (ret < 0 && liveStream && reconnectLive(lk)) {
+      if (run == Run::Failed)
+        break;
       continue;
     }
     if (ret < 0) {
@@ -370,6 +400,13 @@ void Session::readPackets(std::unique_lock<std::mutex> &lk) {
       av_packet_unref(pkt);
       continue;
     }
+    if (liveOffsetSec != 0.0) {
+      const auto shift = int64_t(std::llround(liveOffsetSec / av_q2d(side->timeBase)));
+      if (pkt->pts != AV_NOPTS_VALUE)
+        pkt->pts += shift;
+      if (pkt->dts != AV_NOPTS_VALUE)
+        pkt->dts += shift;
+    }
     const double pts =
         ptsSeconds(pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts, side->timeBase, startSec);
     if (!std::isnan(pts))
@@ -384,6 +421,80 @@ void Session::readPackets(std::unique_lock<std::mutex> &lk) {
     notify(side->thread | (buffering ? kPresenterThread : 0u));
   }
   av_packet_free(&pkt);
+}
+
+bool Session::reconnectLive(std::unique_lock<std::mutex> &lk) {
+  for (int attempt = 1;; ++attempt) {
+    const double wait = reconnectDelaySec(attempt);
+    if (wait < 0.0) {
+      fail(QStringLiteral("The connection to the live stream was lost."));
+      return true;
+    }
+    qCWarning(lcMedia).noquote() << "the live stream" << desktop::RedactUrl(target)
+                                 << "dropped; connecting again in" << wait << "s (attempt"
+                                 << attempt << ")";
+    post([attempt](MediaPlayer *o) { emit o->reconnecting(attempt); });
+    // The wait is on the engine's clock, so a test's clock runs it at once.
+    const double due = clock->now() + wait;
+    for (double now = clock->now(); !abort && now < due; now = clock->now())
+      if (!clock->skip(due - now))
+        cvOf(kReadThread).wait_for(lk, std::chrono::duration<double>(std::min(due - now, 0.1)));
+    if (abort)
+      return true;
+    reading = true; // waiting for the network, as inside the demuxer
+    lk.unlock();
+    AVDictionary *opts = nullptr;
+    av_dict_set(&opts, "protocol_whitelist", kStreamProtocols, 0);
+    setTlsOptions(&opts);
+    openTimedOut = false;
+    // A relay that holds a request for a stream it has no more (waiting for
+    // a publisher) must not keep the player at it for the whole open time.
+    openDeadline = clock->now() + std::min(options.openTimeoutSec, kLiveReconnectTimeoutSec);
+    opening = true;
+    const AVIOInterruptCB interrupt{&Session::interruptCallback, this};
+    int err = 0;
+    std::unique_ptr<Demuxer> d = openDemuxer(url, interrupt, &opts, &err);
+    av_dict_free(&opts);
+    opening = false;
+    lk.lock();
+    reading = false;
+    if (abort)
+      return true;
+    if (!d || openTimedOut) {
+      if (err == AVERROR_HTTP_NOT_FOUND) {
+        qCDebug(lcMedia) << "the live stream is gone: its end";
+        post([](MediaPlayer *o) { emit o->reconnecting(0); });
+        return false;
+      }
+      qCWarning(lcMedia).noquote()
+          << "connecting again failed:"
+          << (openTimedOut ? QStringLiteral("no answer") : ffmpegError(err));
+      continue;
+    }
+    // The same streams must come back, or the decoders could not go on.
+    const int v = d->bestStream(AVMEDIA_TYPE_VIDEO), a = d->bestStream(AVMEDIA_TYPE_AUDIO);
+    auto same = [&](const StreamSide &side, int index) {
+      if (!side.active())
+        return true;
+      return index >= 0 && d->streams()[size_t(index)].par->codec_id ==
+                               demuxer->streams()[size_t(side.index)].par->codec_id;
+    };
+    if (!same(video, v) || !same(audio, a)) {
+      fail(QStringLiteral("The live stream came back with other codecs."));
+      return true;
+    }
+    if (video.active())
+      video.index = v;
+    if (audio.active())
+      audio.index = a;
+    d->selectStreams(video.active() ? v : -1, audio.active() ? a : -1);
+    // Its packets follow on after the last one read, about a frame later.
+    liveOffsetSec = readSec + startSec + frameDurationGuess - d->startSec();
+    demuxer = std::move(d);
+    qCDebug(lcMedia) << "the live stream is back after" << attempt << "attempt(s)";
+    post([](MediaPlayer *o) { emit o->reconnecting(0); });
+    return true;
+  }
 }
 
 void Session::growDuration(const Demuxer &dm, bool atEnd) {
