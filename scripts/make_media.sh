@@ -126,6 +126,14 @@ if [ "$set" = bench ]; then
   # 640x360 H.264 for playback cost, and a 600-second file for the reader.
   make h264_640x360.flv -f lavfi -i "$(video 640x360 25 30)" -f lavfi -i "$(tone 440 44100 30)" \
     -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 50 -c:a aac -b:a 96k -ac 2 -shortest
+  # The sizes the playback goals are set at: a small Flash Video picture,
+  # 1080p at 30 and 720p at 60 pictures a second (640x360 is the file above).
+  make h264_320x240.flv -f lavfi -i "$(video 320x240 25 20)" -f lavfi -i "$(tone 440 44100 20)" \
+    -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 50 -c:a aac -b:a 64k -ac 2 -shortest
+  make h264_1080p30.flv -f lavfi -i "$(video 1920x1080 30 20)" -f lavfi -i "$(tone 440 44100 20)" \
+    -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 60 -c:a aac -b:a 128k -ac 2 -shortest
+  make h264_720p60.flv -f lavfi -i "$(video 1280x720 60 20)" -f lavfi -i "$(tone 440 44100 20)" \
+    -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 120 -c:a aac -b:a 128k -ac 2 -shortest
   make long_600s.flv -f lavfi -i "$(video 160x120 5 600)" -f lavfi -i "$(tone 440 22050 600)" \
     -c:v flv -b:v 50k -g 50 -c:a libmp3lame -b:a 32k -ar 22050 -ac 1 -shortest
   make long_600s_nometa.flv -f lavfi -i "$(video 160x120 5 600)" -f lavfi -i "$(tone 440 22050 600)" \

@@ -15,8 +15,6 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include <QThread>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -33,8 +31,6 @@ constexpr double kLocalReadAheadSec = 1.5;
 // The duration a demuxer learns while reading is passed on in steps of this
 // (milliseconds), not with every packet.
 constexpr int64_t kDurationStepMs = 500;
-// Decoder threads per stream at most (see openDecoder).
-constexpr int kMaxDecoderThreads = 4;
 
 QString openErrorText(int err, bool stream) {
   if (err == AVERROR(ENOENT))
@@ -61,21 +57,6 @@ QString openErrorText(int err, bool stream) {
   if (err == AVERROR_PROTOCOL_NOT_FOUND || err == AVERROR(EINVAL))
     return QStringLiteral("Cannot open this address.");
   return QStringLiteral("Cannot open the media: %1.").arg(ffmpegError(err));
-}
-
-// Decoding threads for a stream. Each one holds frames of its own and every
-// picture wakes them all: for the small pictures Flash Video mostly comes in,
-// one thread decodes a frame in a few milliseconds and more threads only add
-// task switches and a later first picture. Larger pictures get a thread per
-// kPixelsPerDecoderThread, up to what the machine has.
-constexpr int kPixelsPerDecoderThread = 640 * 480;
-
-int decoderThreads(const AVCodecParameters *par) {
-  if (par->codec_type != AVMEDIA_TYPE_VIDEO)
-    return 1;
-  const int64_t pixels = int64_t(std::max(par->width, 1)) * std::max(par->height, 1);
-  const int wanted = int((pixels + kPixelsPerDecoderThread - 1) / kPixelsPerDecoderThread);
-  return std::clamp(std::min(wanted, QThread::idealThreadCount()), 1, kMaxDecoderThreads);
 }
 
 } // namespace
@@ -110,40 +91,58 @@ QString Session::openFailureText(int err) const {
   return openTimedOut ? QStringLiteral("The server did not answer.") : openErrorText(err, isStream);
 }
 
+AVCodecContext *openDecoderContext(const AVCodecParameters *par, AVRational timeBase, int threads) {
+  const AVCodec *codec = avcodec_find_decoder(par->codec_id);
+  if (!codec) {
+    qCWarning(lcMedia) << "no decoder for" << avcodec_get_name(par->codec_id);
+    return nullptr;
+  }
+  AVCodecContext *ctx = avcodec_alloc_context3(codec);
+  if (!ctx) {
+    qCWarning(lcMedia) << "out of memory for the decoder of" << codec->name;
+    return nullptr;
+  }
+  int ret = avcodec_parameters_to_context(ctx, par);
+  if (ret >= 0) {
+    ctx->pkt_timebase = timeBase;
+    AVDictionary *opts = nullptr;
+    av_dict_set_int(&opts, "threads", threads, 0);
+    ret = avcodec_open2(ctx, codec, &opts);
+    av_dict_free(&opts);
+  }
+  if (ret < 0) {
+    qCWarning(lcMedia).noquote() << "cannot open the decoder" << codec->name << "on" << threads
+                                 << "threads:" << ffmpegError(ret);
+    avcodec_free_context(&ctx);
+  }
+  return ctx;
+}
+
 // The side plays stream `index` if its decoder opens; otherwise it stays
-// inactive (index -1).
+// inactive (index -1). A picture decoder starts on one thread: one decodes
+// the pictures Flash Video mostly comes in, even 1080p, in a fraction of
+// their time, and more only add task switches, memory and a later first
+// picture; the decoder thread measures and opens it again on more threads
+// where one is too slow (DecodeLoop.cpp).
 void Session::openSide(StreamSide &side, int index) {
   side.index = -1;
   if (index < 0)
     return;
   const DemuxedStream &st = demuxer->streams()[size_t(index)];
-  const AVCodecParameters *par = st.par;
-  const AVCodec *codec = avcodec_find_decoder(par->codec_id);
-  if (!codec) {
-    qCWarning(lcMedia) << "no decoder for" << avcodec_get_name(par->codec_id);
+  AVCodecParameters *par = avcodec_parameters_alloc();
+  if (!par || avcodec_parameters_copy(par, st.par) < 0) {
+    qCWarning(lcMedia) << "out of memory for the decoder of" << avcodec_get_name(st.par->codec_id);
+    avcodec_parameters_free(&par);
     return;
   }
-  AVCodecContext *ctx = avcodec_alloc_context3(codec);
+  AVCodecContext *ctx = openDecoderContext(par, st.timeBase, 1);
   if (!ctx) {
-    qCWarning(lcMedia) << "out of memory for the decoder of" << codec->name;
-    return;
-  }
-  int ret = avcodec_parameters_to_context(ctx, par);
-  if (ret >= 0) {
-    ctx->pkt_timebase = st.timeBase;
-    AVDictionary *opts = nullptr;
-    av_dict_set_int(&opts, "threads", decoderThreads(par), 0);
-    ret = avcodec_open2(ctx, codec, &opts);
-    av_dict_free(&opts);
-  }
-  if (ret < 0) {
-    qCWarning(lcMedia).noquote() << "cannot open the decoder" << codec->name << ":"
-                                 << ffmpegError(ret);
-    avcodec_free_context(&ctx);
+    avcodec_parameters_free(&par);
     return;
   }
   side.index = index;
   side.dec = ctx;
+  side.par = par;
   side.timeBase = st.timeBase;
 }
 

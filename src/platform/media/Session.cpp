@@ -43,6 +43,7 @@ const char *stateName(PlayState s) {
 StreamSide::~StreamSide() {
   queue.clear();
   avcodec_free_context(&dec);
+  avcodec_parameters_free(&par);
 }
 
 Session::~Session() {

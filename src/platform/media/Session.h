@@ -137,8 +137,13 @@ struct StreamSide {
   const char *const kind; // "video" or "audio", for the log
 
   // ---- written by the read thread before it starts the others, then read only
-  int index = -1;                // in the demuxer's streams(); -1: not played
-  AVCodecContext *dec = nullptr; // used by this side's decoder thread only
+  int index = -1; // in the demuxer's streams(); -1: not played
+  // Used by this side's decoder thread, which may replace it (with m held)
+  // by one on more threads; others only ask whether it is there.
+  AVCodecContext *dec = nullptr;
+  // What dec was opened from, for opening it again; the decoder thread
+  // keeps its codec configuration up to date.
+  AVCodecParameters *par = nullptr;
   AVRational timeBase{1, 1000};
   std::thread decoder;
 
@@ -148,6 +153,10 @@ struct StreamSide {
 
   bool active() const { return dec != nullptr; }
 };
+
+// A decoder for par on `threads` threads (frame and slice threading as the
+// codec offers, or its library's own); null when that fails (logged).
+AVCodecContext *openDecoderContext(const AVCodecParameters *par, AVRational timeBase, int threads);
 
 struct Session : std::enable_shared_from_this<Session> {
   ~Session();
