@@ -58,6 +58,10 @@ make keyframes.flv -f lavfi -i "$(video 320x240 25 10)" -f lavfi -i "$(tone 440 
 # Ten seconds without an index, for seeking and playing to the end.
 make h263_10s.flv -f lavfi -i "$(video 320x240 25 10)" -f lavfi -i "$(tone 440 44100 10)" \
   -c:v flv -b:v 200k -g 25 -c:a libmp3lame -b:a 64k -ac 2 -shortest
+# A live stream as a relay sends it: no length and no index.
+make live_10s.flv -f lavfi -i "$(video 320x240 25 10)" -f lavfi -i "$(tone 440 44100 10)" \
+  -c:v flv -b:v 200k -g 25 -c:a libmp3lame -b:a 64k -ac 2 -shortest -flvflags no_metadata
+
 # Long enough to be left between its first and its last ten seconds (resume).
 make resume_30s.flv -f lavfi -i "$(video 160x120 5 30)" -f lavfi -i "$(tone 440 22050 30)" \
   -c:v flv -b:v 40k -g 10 -c:a libmp3lame -b:a 32k -ar 22050 -ac 1 -shortest
@@ -122,6 +126,14 @@ if [ "$set" = bench ]; then
   # 640x360 H.264 for playback cost, and a 600-second file for the reader.
   make h264_640x360.flv -f lavfi -i "$(video 640x360 25 30)" -f lavfi -i "$(tone 440 44100 30)" \
     -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 50 -c:a aac -b:a 96k -ac 2 -shortest
+  # The sizes the playback goals are set at: a small Flash Video picture,
+  # 1080p at 30 and 720p at 60 pictures a second (640x360 is the file above).
+  make h264_320x240.flv -f lavfi -i "$(video 320x240 25 20)" -f lavfi -i "$(tone 440 44100 20)" \
+    -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 50 -c:a aac -b:a 64k -ac 2 -shortest
+  make h264_1080p30.flv -f lavfi -i "$(video 1920x1080 30 20)" -f lavfi -i "$(tone 440 44100 20)" \
+    -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 60 -c:a aac -b:a 128k -ac 2 -shortest
+  make h264_720p60.flv -f lavfi -i "$(video 1280x720 60 20)" -f lavfi -i "$(tone 440 44100 20)" \
+    -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 120 -c:a aac -b:a 128k -ac 2 -shortest
   make long_600s.flv -f lavfi -i "$(video 160x120 5 600)" -f lavfi -i "$(tone 440 22050 600)" \
     -c:v flv -b:v 50k -g 50 -c:a libmp3lame -b:a 32k -ar 22050 -ac 1 -shortest
   make long_600s_nometa.flv -f lavfi -i "$(video 160x120 5 600)" -f lavfi -i "$(tone 440 22050 600)" \
@@ -132,4 +144,17 @@ if [ "$set" = bench ]; then
     -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 50 -c:a aac -b:a 128k -ac 2 -shortest
   make sorenson_60s.flv -f lavfi -i "$(video 320x240 25 60)" -f lavfi -i "$(tone 440 44100 60)" \
     -c:v flv -b:v 400k -g 50 -c:a libmp3lame -b:a 96k -ac 2 -shortest
+  # Today's FLV for playback cost: 1280x720 HEVC and AV1 with AAC, wrapped
+  # into Enhanced FLV by our own tool; the peers, whose FLV reader knows
+  # neither, play the same streams in MP4.
+  if [ -n "${OV_ENHANCED_FLV_TOOL:-}" ]; then
+    mp4 hevc_1280x720.mp4 -f lavfi -i "$(video 1280x720 25 30)" -f lavfi -i "$(tone 440 44100 30)" \
+      -c:v libx265 -preset ultrafast -x265-params log-level=error -pix_fmt yuv420p -g 50 \
+      -c:a aac -b:a 96k -ac 2 -shortest
+    mp4 av1_1280x720.mp4 -f lavfi -i "$(video 1280x720 25 30)" -f lavfi -i "$(tone 440 44100 30)" \
+      -c:v libaom-av1 -cpu-used 8 -row-mt 1 -b:v 1500k -g 50 -pix_fmt yuv420p \
+      -c:a aac -b:a 96k -ac 2 -shortest
+    "$OV_ENHANCED_FLV_TOOL" --audio legacy "$out/hevc_1280x720.mp4" "$out/hevc_1280x720.flv"
+    "$OV_ENHANCED_FLV_TOOL" --audio legacy "$out/av1_1280x720.mp4" "$out/av1_1280x720.flv"
+  fi
 fi

@@ -5,6 +5,10 @@
 #   60 s of Sorenson and MP3, the picture encoded with x264 at the player's
 #   settings (CRF 18, preset medium) and the MP3 copied, as the player does
 #   (goal: at most 1.1 times).
+# The player puts each result on the disk (fsync) before it takes its name, so
+# a crash never leaves a half-written MP4 under the final name; ffmpeg does
+# not. Both figures are printed: ffmpeg alone, and ffmpeg followed by the same
+# fsync of its output, the like-for-like comparison.
 # Usage: convert_bench.sh BUILD_DIR [REPEATS]   (medians of REPEATS runs, 3 by default)
 set -euo pipefail
 build=$(cd "${1:?usage: convert_bench.sh BUILD_DIR [REPEATS]}" && pwd)
@@ -25,17 +29,22 @@ timeit() { # command...: wall seconds
 row() { # label source ffmpeg-args...
   local label=$1 src=$2
   shift 2
-  local ours=() theirs=()
+  local ours=() theirs=() synced=()
   for ((i = 0; i < repeats; i++)); do
     rm -f "$work"/*.mp4
     ours+=("$("$build/bin/convertbench" "$src" "$work/ours.mp4")")
     theirs+=("$(timeit ffmpeg -nostdin -y -v error -i "$src" "$@" "$work/theirs.mp4")")
+    rm -f "$work/theirs.mp4"
+    synced+=("$(timeit bash -c 'ffmpeg -nostdin -y -v error -i "$1" "${@:3}" "$2" &&
+      python3 -c "import os, sys; os.fsync(os.open(sys.argv[1], os.O_RDONLY))" "$2"' \
+      bash "$src" "$work/theirs.mp4" "$@")")
   done
-  local o t
+  local o t f
   o=$(printf '%s\n' "${ours[@]}" | median)
   t=$(printf '%s\n' "${theirs[@]}" | median)
-  printf '%-34s orlanview %7.2f s   ffmpeg %7.2f s   ratio %.2f\n' "$label" "$o" "$t" \
-    "$(echo "$o / $t" | bc -l)"
+  f=$(printf '%s\n' "${synced[@]}" | median)
+  printf '%-34s orlanview %6.2f s  ffmpeg %6.2f s (ratio %.2f)  ffmpeg+fsync %6.2f s (ratio %.2f)\n' \
+    "$label" "$o" "$t" "$(echo "$o / $t" | bc -l)" "$f" "$(echo "$o / $f" | bc -l)"
 }
 
 row "600 s 720p H.264/AAC, copied" "$media/long_720p_600s.flv" -c copy -movflags +faststart

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QScreen>
@@ -56,7 +57,11 @@ int main(int argc, char *argv[]) {
   QCommandLineOption shotOpt(QStringLiteral("screenshot"),
                              QStringLiteral("Save the first picture with the bar, then quit."),
                              QStringLiteral("FILE"));
-  cl.addOptions({sizeOpt, fullOpt, silentOpt, quitOpt, statsOpt, shotOpt});
+  QCommandLineOption positionsOpt(
+      QStringLiteral("positions"),
+      QStringLiteral("Print the wall clock (s), the position and how far was read (ms) each "
+                     "second, to see how far a live stream lags."));
+  cl.addOptions({sizeOpt, fullOpt, silentOpt, quitOpt, statsOpt, shotOpt, positionsOpt});
   cl.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Media to play."));
   cl.process(app);
   if (cl.positionalArguments().size() != 1)
@@ -95,6 +100,24 @@ int main(int argc, char *argv[]) {
       ++frames;
       frameSize = flash->engine().currentFrame().size();
     });
+  QTimer positions;
+  if (cl.isSet(positionsOpt)) {
+    QObject::connect(&flash->engine(), &media::MediaPlayer::frameChanged, flash, [&] {
+      static bool first = true;
+      if (first)
+        std::printf("first-picture %.3f\n", QDateTime::currentMSecsSinceEpoch() / 1000.0);
+      first = false;
+    });
+    QObject::connect(&flash->engine(), &media::MediaPlayer::reconnecting, flash,
+                     [](int attempt) { std::printf("reconnecting %d\n", attempt); });
+    QObject::connect(&positions, &QTimer::timeout, flash, [flash] {
+      std::printf("%.3f %lld %lld\n", QDateTime::currentMSecsSinceEpoch() / 1000.0,
+                  static_cast<long long>(flash->engine().positionMs()),
+                  static_cast<long long>(flash->engine().bufferedMs()));
+      std::fflush(stdout);
+    });
+    positions.start(1000);
+  }
   if (!shot.isEmpty()) {
     // Wait for the first picture, and a moment more for the bar to settle.
     QObject::connect(&flash->engine(), &media::MediaPlayer::frameChanged, flash, [&, flash] {
@@ -138,9 +161,19 @@ int main(int argc, char *argv[]) {
     }
   }
   flash->setFocus();
+  // Read before the window goes: closing it closes the engine's session.
+  int64_t decoded = 0;
+  int64_t dropped = 0;
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, flash, [&, flash] {
+    decoded = flash->engine().decodedPictures();
+    dropped = flash->engine().droppedFrames();
+  });
   const int rc = app.exec();
+  // Painted: the pictures the window was told of; one it had no time to
+  // paint before the next is counted by the engine as shown, not as dropped.
   if (cl.isSet(statsOpt))
-    std::fprintf(stderr, "flvplay: %d pictures, last %dx%d\n", frames, frameSize.width(),
-                 frameSize.height());
+    std::fprintf(stderr, "flvplay: %d pictures, last %dx%d, decoded %lld, dropped %lld\n", frames,
+                 frameSize.width(), frameSize.height(), static_cast<long long>(decoded),
+                 static_cast<long long>(dropped));
   return rc;
 }

@@ -4,8 +4,13 @@
 # per second played and peak memory, windowed and full screen. Then the real
 # program (orlanview, a copy in a directory of its own) beside flvplay and mpv
 # at the picture size its window shows, and all three in full screen under a
-# window manager. OV_BENCH_WINDOW_ONLY=1 runs only that last part;
-# OV_BENCH_REPEATS=N plays each file N times there and takes the median.
+# window manager. Last, the goals: the player control (flvplay) beside mpv
+# --vo=x11 at 320x240, 640x360, 1080p30 and 720p60, windowed and full screen,
+# every picture counted, each beside its decode floor (ffmpeg -threads 1 -f
+# null). OV_BENCH_WINDOW_ONLY=1 runs only the real window and the goals,
+# OV_BENCH_GOALS_ONLY=1 only the goals; OV_BENCH_REPEATS=N plays each file N
+# times there and takes the median; OV_BENCH_CPUS=LIST pins the X server and
+# the players to those cores (taskset -c LIST).
 #
 #   bench/player/run_bench.sh BUILD_DIR [RUNS]
 #
@@ -40,7 +45,9 @@ cleanup() {
 trap cleanup EXIT
 
 # Xvfb picks a free display itself and writes its number to the descriptor.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pin=()
+[ -n "${OV_BENCH_CPUS:-}" ] && pin=(taskset -c "$OV_BENCH_CPUS")
+"${pin[@]}" Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break
@@ -58,7 +65,7 @@ ffplay=(ffplay -loglevel quiet)
 
 median() { sort -n | awk '{a[NR]=$1} END {if (NR == 0) print "n/a"; else print a[int((NR + 1) / 2)]}'; }
 
-if [ -z "${OV_BENCH_WINDOW_ONLY:-}" ]; then
+if [ -z "${OV_BENCH_WINDOW_ONLY:-}${OV_BENCH_GOALS_ONLY:-}" ]; then
 echo "== first picture on screen, $(basename "$small") (320x240), median of $runs runs, ms"
 declare -A first
 for name in ours mpv ffplay; do : >"$work/ff_$name"; done
@@ -107,6 +114,32 @@ for mode in window fullscreen; do
   done
 done
 
+# Today's FLV at 1280x720: ours plays the Enhanced FLV, the peers the same
+# streams in MP4 (their FLV reader knows neither codec). Skipped when the
+# benchmark media were made without the Enhanced FLV tool.
+for codec in hevc av1; do
+  flv=$build/bench-fixtures/${codec}_1280x720.flv
+  mp4=$build/bench-fixtures/${codec}_1280x720.mp4
+  [ -e "$flv" ] && [ -e "$mp4" ] || { echo; echo "== $codec 1280x720: no media, skipped"; continue; }
+  : >"$work/ff_${codec}"
+  for _ in $(seq "$runs"); do
+    "$bin/firstframe" -- "${ours[@]}" --size 1280x720 "$flv" >>"$work/ff_${codec}" 2>/dev/null || true
+  done
+  first[ours_$codec]=$({ grep -E '^[0-9]+$' "$work/ff_${codec}" || true; } | median)
+  saved=$played
+  played=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$mp4")
+  echo
+  echo "== $(basename "$flv") (1280x720 ${codec^^} + AAC, ${played%.*} s): first picture ms, CPU s per s played, peak MB"
+  echo "ours     first picture ${first[ours_$codec]}   (runs: $(tr '\n' ' ' <"$work/ff_${codec}"))"
+  read -r c m < <(cost "${ours[@]}" --quit-at-end --size 1280x720 "$flv"); cpu[ours_$codec]=$c; mem[ours_$codec]=$m
+  read -r c m < <(cost "${mpv[@]}" --geometry=1280x720 "$mp4"); cpu[mpv_$codec]=$c; mem[mpv_$codec]=$m
+  read -r c m < <(cost "${ffplay[@]}" -autoexit -x 1280 -y 720 "$mp4"); cpu[ffplay_$codec]=$c; mem[ffplay_$codec]=$m
+  for name in ours mpv ffplay; do
+    printf '%-10s %-8s cpu %7s   peak %7s MB\n' "$codec" "$name" "${cpu[${name}_$codec]}" "${mem[${name}_$codec]}"
+  done
+  played=$saved
+done
+
 echo
 echo "== ratios, ours / mpv (below 1 is better)"
 awk -v a="${first[ours]}" -v b="${first[mpv]}" 'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "first picture          %.2f\n", a / b}'
@@ -115,6 +148,10 @@ for mode in window fullscreen; do
     'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "cpu per played s  %-10s %.2f\n", m, a / b}'
   awk -v a="${mem[ours_$mode]}" -v b="${mem[mpv_$mode]}" -v m="$mode" \
     'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "peak memory       %-10s %.2f\n", m, a / b}'
+done
+for codec in hevc av1; do
+  awk -v a="${cpu[ours_$codec]:-}" -v b="${cpu[mpv_$codec]:-}" -v m="$codec 720p" \
+    'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "cpu per played s  %-10s %.2f\n", m, a / b}'
 done
 fi
 
@@ -196,6 +233,7 @@ stop_bg() {
   bgpid=
 }
 
+if [ -z "${OV_BENCH_GOALS_ONLY:-}" ]; then
 echo
 echo "== the real window: orlanview, flvplay --size $warea, mpv --geometry=$warea"
 unset QT_QPA_PLATFORM
@@ -316,3 +354,100 @@ awk -v a="${wcpu[ov]}" -v b="${wcpu[mpv]}" 'BEGIN {if (a + 0 > 0 && b + 0 > 0) p
 awk -v a="${wmem[ov]}" -v b="${wmem[mpv]}" 'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "peak memory       orlanview / mpv      %.2f\n", a / b}'
 awk -v a="${fcpu[ov]}" -v b="${fcpu[flv]}" 'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "full screen cpu   orlanview / flvplay  %.2f\n", a / b}'
 awk -v a="${fcpu[ov]}" -v b="${fcpu[mpv]}" 'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "full screen cpu   orlanview / mpv      %.2f\n", a / b}'
+fi
+
+# ---- the goals -------------------------------------------------------------
+# Each file played whole by flvplay (--quit-at-end --stats: the pictures it
+# painted, decoded and dropped) and by mpv (a script of its own prints its
+# drops at the end), interleaved run by run; CPU over the steady middle as
+# above. The floor: CPU seconds per second of the file for ffmpeg decoding it
+# on one thread into nothing. Goals: windowed at most 0.6x mpv, full screen at
+# most 0.35x, no picture dropped.
+cat >"$work/count.lua" <<'EOF'
+local last = {}
+local function sample()
+  for _, p in ipairs({"decoder-frame-drop-count", "frame-drop-count", "estimated-frame-number"}) do
+    local v = mp.get_property_number(p)
+    if v then last[p] = v end
+  end
+end
+mp.add_periodic_timer(0.2, sample)
+mp.register_event("end-file", sample)
+mp.register_event("shutdown", function()
+  io.stderr:write(string.format("mpv: frame %d, decoder drops %d, vo drops %d\n",
+    last["estimated-frame-number"] or -1, last["decoder-frame-drop-count"] or -1,
+    last["frame-drop-count"] or -1))
+end)
+EOF
+unset QT_QPA_PLATFORM
+openbox >/dev/null 2>&1 &
+wm=$!
+for _ in $(seq 50); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+# Plays to the end in the background, the steady CPU into $1, stderr into $2.
+play_counted() {
+  local cpu=$1 err=$2
+  shift 2
+  bgstart=$(date +%s%N)
+  "${pin[@]}" "$@" >/dev/null 2>"$err" &
+  bgpid=$!
+  steady "$bgpid" "$bgstart" >>"$cpu"
+  # The rest of the file and a margin to end by itself.
+  for _ in $(seq 200); do kill -0 "$bgpid" 2>/dev/null || break; sleep 0.1; done
+  stop_bg
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "%.2f", a / b; else print "n/a"}'; }
+echo
+echo "== goals: flvplay beside mpv --vo=x11, CPU s per s played (median of $reps), windowed $warea and full screen"
+printf '%-18s %-10s %7s %7s %6s %5s  %7s %6s %6s  %-28s %-22s %s\n' file mode ours mpv ratio goal \
+  floor ours/f mpv/f "ours painted/decoded/dropped" "mpv frames/drops/vo" goal
+for f in h264_320x240.flv h264_640x360.flv h264_1080p30.flv h264_720p60.flv; do
+  file=$build/bench-fixtures/$f
+  [ -e "$file" ] || { echo "missing $file" >&2; continue; }
+  len=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$file")
+  pictures=$(ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets \
+    -of csv=p=0 "$file")
+  steady_len=$(awk -v p="$len" 'BEGIN {printf "%d", p - 6}')
+  : >"$work/floor"
+  for _ in $(seq "$reps"); do
+    /usr/bin/time -f '%U %S' -o "$work/floor.t" "${pin[@]}" ffmpeg -nostdin -v error -threads 1 \
+      -i "$file" -f null - >/dev/null 2>&1 || true
+    awk -v l="$len" '{printf "%.4f\n", ($1 + $2) / l}' "$work/floor.t" >>"$work/floor"
+  done
+  floor=$(median <"$work/floor")
+  for mode in window fullscreen; do
+    for k in ours mpv ours_n mpv_n; do : >"$work/g_$k"; done
+    if [ "$mode" = window ]; then
+      oursm=("${wsize[@]}") mpvm=(--geometry="$warea") goal=0.6
+    else
+      oursm=(--fullscreen) mpvm=(--fs) goal=0.35
+    fi
+    for _ in $(seq "$reps"); do
+      play_counted "$work/g_ours" "$work/g_err" "$bin/flvplay" --no-audio --quit-at-end --stats \
+        "${oursm[@]}" "$file"
+      sed -n 's/^flvplay: \([0-9]*\) pictures.*decoded \([0-9]*\), dropped \([0-9]*\)$/\1\/\2\/\3/p' \
+        "$work/g_err" | tail -n1 >>"$work/g_ours_n"
+      play_counted "$work/g_mpv" "$work/g_err" "${mpv[@]}" --script="$work/count.lua" "${mpvm[@]}" "$file"
+      sed -n 's/^mpv: frame \([-0-9]*\), decoder drops \([-0-9]*\), vo drops \([-0-9]*\)$/\1\/\2\/\3/p' \
+        "$work/g_err" | tail -n1 >>"$work/g_mpv_n"
+    done
+    co=$(awk '{print $1}' "$work/g_ours" | grep -v n/a | median)
+    cm=$(awk '{print $1}' "$work/g_mpv" | grep -v n/a | median)
+    # Met: the ratio within the goal and, in every run, every picture decoded
+    # and none dropped.
+    met=$(awk -v a="$co" -v b="$cm" -v g="$goal" -v n="$pictures" -v reps="$reps" -v runs="$(tr '\n' ' ' <"$work/g_ours_n")" '
+      BEGIN {ok = (a + 0 > 0 && b + 0 > 0 && a / b <= g); k = split(runs, r, " ")
+        if (k != reps) ok = 0
+        for (i = 1; i <= k; i++) {split(r[i], x, "/"); if (x[2] != n || x[3] != 0) ok = 0}
+        print ok ? "met" : "NOT met"}')
+    printf '%-18s %-10s %7s %7s %6s %5s  %7s %6s %6s  %-28s %-22s %s\n' "$f" "$mode" "$co" "$cm" \
+      "$(ratio "$co" "$cm")" "$goal" "$floor" "$(ratio "$co" "$floor")" "$(ratio "$cm" "$floor")" \
+      "$(tr '\n' ' ' <"$work/g_ours_n")of $pictures" "$(tr '\n' ' ' <"$work/g_mpv_n")" "$met"
+    printf '%-29s runs ours: %s  mpv: %s\n' "" "$(tr '\n' ' ' <"$work/g_ours")" "$(tr '\n' ' ' <"$work/g_mpv")"
+  done
+done
+kill "$wm" 2>/dev/null || true
+wait "$wm" 2>/dev/null || true
+wm=

@@ -1,7 +1,7 @@
 #include "SingleInstance.h"
 
-#include "AppPaths.h"
 #include "AppLog.h"
+#include "AppPaths.h"
 #include "PathBytes.h"
 
 #include <QCryptographicHash>

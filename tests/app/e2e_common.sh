@@ -82,6 +82,20 @@ e2e_fail() {
   exit 1
 }
 
+# e2e_wait_exit WHAT: after WHAT (a close, a quit, a signal) the program ends
+# within some 10 s with status 0; $pid is forgotten once it has.
+e2e_wait_exit() {
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && e2e_fail "$1 did not end the program"
+  local rc=0
+  wait "$pid" || rc=$?
+  pid=""
+  [ "$rc" -eq 0 ] || e2e_fail "after $1 the program ended with status $rc"
+}
+
 # e2e_picture_change: how many pixels of the picture area (left of the
 # playlist, above the control bar) differ between two screenshots 0.2 s apart.
 e2e_picture_change() {
@@ -95,7 +109,8 @@ e2e_picture_change() {
 }
 
 # e2e_picture_moves: true once two screenshots of the picture area, apart in
-# time, differ in many pixels (the idle picture or a still frame never does).
+# time, differ in many pixels (the idle picture or a still frame never does);
+# false when they have not after some 10 s.
 e2e_picture_moves() {
   for _ in $(seq 50); do
     [ "$(e2e_picture_change)" -gt 500 ] && return 0

@@ -60,13 +60,7 @@ entries() { grep -c '<Profile ' "$1" 2>/dev/null || echo 0; }
 quit() {
   xdotool windowactivate --sync "$wid" 2>/dev/null || true
   xdotool key alt+x
-  for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && e2e_fail "the window did not close on Alt+X"
-  wait "$pid" || e2e_fail "exit status $?"
-  pid=""
+  e2e_wait_exit "Alt+X"
 }
 
 e2e_start
@@ -104,7 +98,10 @@ xdotool key ctrl+a
 xdotool type --delay 20 "My clip"
 xdotool key Return
 wait_closed
-grep -q 'title="My clip"' "$work/Favorites.xml" || e2e_fail "Favorites.xml: $(cat "$work/Favorites.xml" 2>&1)"
+# The file is written once the dialog has closed.
+has_favorite() { grep -q 'title="My clip"' "$work/Favorites.xml" 2>/dev/null; }
+for _ in $(seq 50); do has_favorite && break; sleep 0.1; done
+has_favorite || e2e_fail "Favorites.xml: $(cat "$work/Favorites.xml" 2>&1)"
 echo "Ctrl+W kept it as \"My clip\""
 
 # 4. Organize Favorites, shown with its row selected, and cancelled.

@@ -138,16 +138,6 @@ sleep 0.3
 xdotool mousemove $((X + WIDTH - 6 - 10)) $((Y + 10 + 9))
 sleep 0.2
 xdotool click 1
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-  e2e_fail "the close button did not end the program"
-fi
-rc=0
-wait "$pid" || rc=$?
-pid=""
-[ "$rc" -eq 0 ] || e2e_fail "the program ended with $rc"
+e2e_wait_exit "the close button"
 [ -f "$work/vevuredu.dat" ] || e2e_fail "no settings file written on close"
 echo "the close button ended the program"

@@ -78,11 +78,5 @@ prop Volume | grep -q "double 0.5" || e2e_fail "Volume is $(prop Volume)"
 
 # Quit ends the program.
 call org.mpris.MediaPlayer2.Quit >/dev/null
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && e2e_fail "Quit did not end the program"
-wait "$pid" || e2e_fail "exit status $?"
-pid=""
+e2e_wait_exit "Quit"
 echo "paused over the bus, metadata, refused URI, volume, quit"

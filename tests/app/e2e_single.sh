@@ -33,10 +33,7 @@ e2e_picture_moves || e2e_fail "the running copy did not play the handed-over fil
 # the settings are written and it exits normally.
 rm -f "$work/vevuredu.dat"
 kill -TERM "$pid"
-status=0
-wait "$pid" || status=$?
-pid=""
-[ "$status" -eq 0 ] || e2e_fail "after SIGTERM the program exited with $status"
+e2e_wait_exit "SIGTERM"
 [ -s "$work/vevuredu.dat" ] || e2e_fail "after SIGTERM the settings file was not written"
 
 # A lock that cannot be had at all (something planted under its name): the

@@ -38,6 +38,23 @@ green() {
     -fill white -opaque "rgb(30,190,30)" -colorspace gray -format "%[fx:round(mean*1000)]" info:
 }
 geometry() { xdotool getwindowgeometry --shell "$wid" | grep -E '^(X|Y|WIDTH|HEIGHT)=' | tr '\n' ' '; }
+# wait_full WHAT: after WHAT the window covers the screen.
+wait_full() {
+  for _ in $(seq 50); do
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    [ "$X" = 0 ] && [ "$Y" = 0 ] && [ "$WIDTH" = "$SW" ] && [ "$HEIGHT" = "$SH" ] && return 0
+    sleep 0.1
+  done
+  e2e_fail "$1: the window is at $(geometry), not over the screen"
+}
+# wait_back WHAT: after WHAT the window is back where it was ($before).
+wait_back() {
+  for _ in $(seq 50); do
+    [ "$(geometry)" = "$before" ] && return 0
+    sleep 0.1
+  done
+  e2e_fail "$1: the window is at $(geometry), was $before"
+}
 
 e2e_start "$work/green.flv"
 moving=""
@@ -60,16 +77,7 @@ windowed=$(green windowed "${SW}x${SH}+0+0")
 
 xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid"
 xdotool key alt+Return
-full=""
-for _ in $(seq 50); do
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-  if [ "$X" = 0 ] && [ "$Y" = 0 ] && [ "$WIDTH" = "$SW" ] && [ "$HEIGHT" = "$SH" ]; then
-    full=yes
-    break
-  fi
-  sleep 0.1
-done
-[ -n "$full" ] || e2e_fail "Alt+Enter: the window is at $(geometry), not over the screen"
+wait_full "Alt+Enter"
 # The control bar lies over the bottom of the picture for its first seconds;
 # above it, every edge of the screen is picture: no caption band, no menu
 # bar, no frame and no playlist panel. The window has its full size before
@@ -90,35 +98,16 @@ done
 [ -n "$picture" ] || e2e_fail "full screen: only $g/1000 of $region is the picture"
 
 xdotool key Escape
-back=""
-for _ in $(seq 50); do
-  [ "$(geometry)" = "$before" ] && back=yes && break
-  sleep 0.1
-done
-[ -n "$back" ] || e2e_fail "Escape: the window is at $(geometry), was $before"
+wait_back "Escape"
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 e2e_picture_moves || e2e_fail "after Escape the picture does not play in the window"
 shot restored
 
 # A double click of the picture enters full screen as well, and F leaves it.
 xdotool mousemove --window "$wid" 200 150 click --repeat 2 --delay 100 1
-full=""
-for _ in $(seq 50); do
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-  if [ "$X" = 0 ] && [ "$Y" = 0 ] && [ "$WIDTH" = "$SW" ] && [ "$HEIGHT" = "$SH" ]; then
-    full=yes
-    break
-  fi
-  sleep 0.1
-done
-[ -n "$full" ] || e2e_fail "double click: the window is at $(geometry), not over the screen"
+wait_full "double click"
 xdotool key f
-back=""
-for _ in $(seq 50); do
-  [ "$(geometry)" = "$before" ] && back=yes && break
-  sleep 0.1
-done
-[ -n "$back" ] || e2e_fail "F: the window is at $(geometry), was $before"
+wait_back "F"
 
 # The panel's left edge: the first column of the size bar's light border on
 # a row of the video area below the menu bar.
@@ -232,12 +221,7 @@ shot narrowed "$wid"
 [ $((narrow - 32)) -ge $((5 + 223 + 38)) ] || e2e_fail "the toggle at $((narrow - 32)) covers a menu button"
 
 xdotool key alt+x
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-wait "$pid" || e2e_fail "exit status $?"
-pid=""
+e2e_wait_exit "Alt+X"
 saved=$(od -An -tu4 -N4 "$work/vevuredu.dat" | tr -d ' ')
 [ "$saved" = "$panel" ] || e2e_fail "the settings file keeps width $saved, the panel was $panel"
 echo "full screen covered the screen, Escape restored $before, the panel stopped at $panel"

@@ -4,6 +4,7 @@
 #include "ImagePanel.h"
 #include "SkinStore.h"
 
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
@@ -54,12 +55,13 @@ class RecordingMoves : public ISystemMoves {
 public:
   bool StartSystemMove(QWindow *) override {
     ++moves;
-    return true;
+    return accept;
   }
   bool StartSystemResize(QWindow *, Qt::Edges edges) override {
     resizes.push_back(edges);
-    return true;
+    return accept;
   }
+  bool accept = true; // false: the window manager declines
   int moves = 0;
   std::vector<Qt::Edges> resizes;
 };
@@ -391,6 +393,44 @@ TEST_F(SkinFrameWindow, DragsOnTheBareFrameGoToTheWindowManager) {
       EXPECT_TRUE(moves.resizes.empty());
     }
   }
+}
+
+// Our own log lines (categories "ov."), as "category: text", while alive.
+class OwnLogLines {
+public:
+  OwnLogLines(const QString &rules) {
+    s_lines = &lines;
+    QLoggingCategory::setFilterRules(rules);
+    m_previous = qInstallMessageHandler(&OwnLogLines::handle);
+  }
+  ~OwnLogLines() {
+    qInstallMessageHandler(m_previous);
+    QLoggingCategory::setFilterRules(QString());
+    s_lines = nullptr;
+  }
+  QStringList lines;
+
+private:
+  static void handle(QtMsgType, const QMessageLogContext &context, const QString &text) {
+    const QString category = QString::fromLatin1(context.category ? context.category : "");
+    if (s_lines && category.startsWith(QLatin1String("ov.")))
+      s_lines->append(category + QStringLiteral(": ") + text);
+  }
+  static inline QStringList *s_lines = nullptr;
+  QtMessageHandler m_previous = nullptr;
+};
+
+// A window manager that declines a move (a bare X server, some Wayland
+// compositors) is noted under the frame's own category, apart from the
+// application's.
+TEST_F(SkinFrameWindow, AMoveTheWindowManagerDeclinesIsLoggedUnderTheFramesCategory) {
+  moves.accept = false;
+  OwnLogLines log(QStringLiteral("ov.*.debug=true"));
+  drag(QPoint(300, 20));
+  EXPECT_EQ(moves.moves, 1);
+  ASSERT_EQ(log.lines.size(), 1) << log.lines.join(u'\n').toStdString();
+  EXPECT_EQ(log.lines[0],
+            QStringLiteral("ov.frame: the window manager declined to move the window"));
 }
 
 // A click, or a shaky one, is no drag: it may be half of a double click, and a

@@ -410,7 +410,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, AssociationFile, ::testing::ValuesIn(ov::test::A
                            return ov::test::HostileCaseName(c.param);
                          });
 
-
 TEST_F(Association, XdgMimeNamesOurEntryAsTheDefault) {
   shell::SetAssociation(true, m_exe);
   QProcess p;

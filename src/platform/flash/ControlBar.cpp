@@ -275,8 +275,8 @@ void paintBar(QPainter &p, const BarLayout &l, const BarState &s, const QRect &d
     const double dur = double(s.durationMs);
     const double played = dur > 0 ? double(s.positionMs) / dur : 0.0;
     const double buffered = dur > 0 ? double(s.bufferedMs) / dur : 0.0;
-    paintTrack(p, l.seekTrack, pal, played, buffered, s.showBuffered, enabled && s.seekable,
-               hot(BarPart::Seek));
+    paintTrack(p, l.seekTrack, pal, played, buffered, s.showBuffered,
+               enabled && s.seekable && !s.live, hot(BarPart::Seek));
   }
 
   if (!l.time.isEmpty() && wanted(l.time)) {
@@ -284,9 +284,7 @@ void paintBar(QPainter &p, const BarLayout &l, const BarState &s, const QRect &d
     f.setPixelSize(11);
     f.setBold(true);
     p.setFont(f);
-    QString text = formatTime(s.positionMs);
-    if (s.durationMs > 0)
-      text += QStringLiteral(" / ") + formatTime(s.durationMs);
+    const QString text = timeText(s);
     p.setPen(QColor(0, 0, 0, 170));
     p.drawText(l.time.translated(0, 1), Qt::AlignCenter, text);
     p.setPen(enabled ? pal.text : withAlpha(pal.text, 120));
@@ -319,11 +317,17 @@ void paintBar(QPainter &p, const BarLayout &l, const BarState &s, const QRect &d
   p.restore();
 }
 
-QString osdSeekText(const BarState &state) {
+QString timeText(const BarState &state) {
   QString text = formatTime(state.positionMs);
-  if (state.durationMs > 0)
+  if (state.live)
+    text += QStringLiteral(" / LIVE");
+  else if (state.durationMs > 0)
     text += QStringLiteral(" / ") + formatTime(state.durationMs);
   return text;
+}
+
+QString osdSeekText(const BarState &state) {
+  return timeText(state);
 }
 
 QString osdVolumeText(const BarState &state) {
@@ -365,6 +369,23 @@ double nextSpeed(double current, int direction) {
   return current;
 }
 
+namespace {
+// The rounded, see-through panel of the bar's look that the on-screen texts
+// and the seek preview stand on. Leaves antialiasing on.
+void paintPanelBox(QPainter &p, const QRect &box, const BarPalette &pal, int alpha, qreal radius) {
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient body(box.topLeft(), box.bottomLeft());
+  QColor top = pal.bodyTop, bottom = pal.bodyBottom;
+  top.setAlpha(alpha);
+  bottom.setAlpha(alpha);
+  body.setColorAt(0, top);
+  body.setColorAt(1, bottom);
+  p.setPen(QPen(pal.edgeLight, 1));
+  p.setBrush(body);
+  p.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}
+} // namespace
+
 void paintOsd(QPainter &p, const QRect &area, const QString &text, const QColor &panelColor) {
   if (text.isEmpty() || area.isEmpty())
     return;
@@ -376,16 +397,7 @@ void paintOsd(QPainter &p, const QRect &area, const QString &text, const QColor 
   const QRect box(area.left() + 12, area.top() + 12, fm.horizontalAdvance(text) + 24,
                   fm.height() + 12);
   p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  QLinearGradient body(box.topLeft(), box.bottomLeft());
-  QColor top = pal.bodyTop, bottom = pal.bodyBottom;
-  top.setAlpha(215);
-  bottom.setAlpha(215);
-  body.setColorAt(0, top);
-  body.setColorAt(1, bottom);
-  p.setPen(QPen(pal.edgeLight, 1));
-  p.setBrush(body);
-  p.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+  paintPanelBox(p, box, pal, 215, 5);
   p.setFont(f);
   p.setPen(QColor(0, 0, 0, 170));
   p.drawText(box.translated(0, 1), Qt::AlignCenter, text);
@@ -423,16 +435,7 @@ void paintSeekPreview(QPainter &p, const QRect &box, const QImage &picture, cons
                       const QColor &panelColor, const QFont &font) {
   const BarPalette pal = barPalette(panelColor);
   p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  QLinearGradient body(box.topLeft(), box.bottomLeft());
-  QColor top = pal.bodyTop, bottom = pal.bodyBottom;
-  top.setAlpha(230);
-  bottom.setAlpha(230);
-  body.setColorAt(0, top);
-  body.setColorAt(1, bottom);
-  p.setPen(QPen(pal.edgeLight, 1));
-  p.setBrush(body);
-  p.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+  paintPanelBox(p, box, pal, 230, 4);
   p.setRenderHint(QPainter::Antialiasing, false);
   const QRect inner = box.adjusted(kPreviewPad, kPreviewPad, -kPreviewPad, -kPreviewPad);
   int textTop = inner.top();

@@ -59,6 +59,7 @@ struct BarState {
   bool seekable = false;
   int64_t positionMs = 0;
   int64_t durationMs = 0; // 0 when unknown
+  bool live = false;      // a live stream: "LIVE" where the duration goes, no seek knob
   int64_t bufferedMs = 0; // how far a stream has been read
   bool showBuffered = false;
   double volume = 1.0; // 0..1
@@ -97,7 +98,9 @@ QRect seekPaintArea(const BarLayout &layout);
 
 // The on-screen display over the picture: what a seek, a volume change or a
 // play/pause shows for a moment, from the bar's state.
-QString osdSeekText(const BarState &state);   // "1:23 / 4:56", or the time alone
+QString osdSeekText(const BarState &state); // "1:23 / 4:56", or the time alone
+// The time text: "1:23 / 4:56", "1:23 / LIVE" for a live stream, or the time alone.
+QString timeText(const BarState &state);
 QString osdVolumeText(const BarState &state); // "Volume 40%", or "Mute"
 QString osdPlayText(const BarState &state);   // "Play" while playing, else "Pause"
 QString osdSpeedText(const BarState &state);  // "Speed 1.5x"

@@ -130,6 +130,10 @@ TShockwaveFlash::TShockwaveFlash(QWidget *parent)
     update(m_pictureRect);
     updateBar();
   });
+  connect(e, &media::MediaPlayer::reconnecting, this, [this](int attempt) {
+    m_reconnecting = attempt > 0;
+    update(m_pictureRect);
+  });
   connect(e, &media::MediaPlayer::endOfMedia, this, &TShockwaveFlash::handleEnd);
   relayout();
 }
@@ -178,6 +182,7 @@ void TShockwaveFlash::unload() {
   m_positionMs = 0;
   m_buffering = false;
   m_bufferPercent = 0;
+  m_reconnecting = false;
   m_errorText.clear();
   m_osdText.clear();
   m_osdTimer.stop();
@@ -508,6 +513,7 @@ flash::BarState TShockwaveFlash::barState() const {
   s.seekable = m_info.seekable;
   s.positionMs = m_dragMs >= 0 ? m_dragMs : m_positionMs;
   s.durationMs = m_info.durationMs;
+  s.live = m_info.live;
   s.showBuffered = IsStreamUrl(m_options.targetClip);
   s.bufferedMs = s.showBuffered && opened() ? m_engine->bufferedMs() : 0;
   s.volume = m_volume;
@@ -528,7 +534,7 @@ TShockwaveFlash::BarKeys TShockwaveFlash::barKeys(const flash::BarState &s) cons
                     .arg(px(s.bufferedMs));
   keys.fixed = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
                    .arg(s.playing)
-                   .arg(s.durationMs)
+                   .arg(s.live ? -1 : s.durationMs)
                    .arg(s.volume)
                    .arg(int(s.muted) * 10 + int(s.showBuffered))
                    .arg(int(s.hover) * 10 + int(s.pressed))
@@ -657,6 +663,8 @@ const QImage &TShockwaveFlash::cachedBar(qreal dpr) const {
 QString TShockwaveFlash::overlayText() const {
   if (!m_errorText.isEmpty())
     return m_errorText;
+  if (loaded() && m_reconnecting)
+    return tr("Connection lost. Reconnecting...");
   if (loaded() && m_buffering)
     return tr("Buffering %1%").arg(std::max(m_bufferPercent, 0));
   return {};

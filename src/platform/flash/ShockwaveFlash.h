@@ -114,6 +114,8 @@ public:
   QRect barRect() const;
   // The bar's parts, in the bar's own coordinates (barRect() places it).
   const flash::BarLayout &barLayout() const { return m_layout; }
+  // What the bar shows now.
+  flash::BarState barState() const;
   media::MediaPlayer &engine() { return *m_engine; }
   QMenu *ownMenu() const { return m_ownMenu; }
 
@@ -166,7 +168,6 @@ private:
   void popupOwnMenu(const QPoint &globalPos);
   void sendMouse(uint32_t msg, const QMouseEvent *event);
   int64_t ticks() const;
-  flash::BarState barState() const;
   void paintContent(QPainter &p, const QRect &clip, bool withOsd) const;
   // What the bar shows, in two parts: what only playing moves (the time text
   // and the seek bar, to the pixel), and everything else.
@@ -208,6 +209,7 @@ private:
   int64_t m_positionMs = 0;
   bool m_buffering = false;
   int m_bufferPercent = 0;
+  bool m_reconnecting = false; // a live stream's connection dropped and is being made again
   QString m_errorText;
   double m_volume = 1.0;
   bool m_muted = false;

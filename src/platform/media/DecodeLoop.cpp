@@ -1,17 +1,23 @@
 // The decoder threads, one per stream: packets in, pictures into the frame
 // ring and sound (resampled to the device's format) into the chunk queue.
 
+#include "DecoderThreads.h"
 #include "FrameTiming.h"
 #include "MediaLog.h"
 #include "Session.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/mem.h>
 #include <libswresample/swresample.h>
 }
 
+#include <QThread>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <ctime>
 
 namespace media {
 
@@ -23,6 +29,30 @@ constexpr double kMaxUnshownSec = 0.25;
 
 AVSampleFormat sampleFormatOf(const QAudioFormat &f) {
   return f.sampleFormat() == QAudioFormat::Float ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_S16;
+}
+
+// CPU seconds of the calling thread: what decoding costs, whatever else the
+// machine runs meanwhile.
+double threadCpuSec() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// A new codec configuration that came with a packet becomes par's, so that
+// a decoder opened again from par starts with it.
+void takeNewConfig(AVCodecParameters *par, const AVPacket *pkt) {
+  size_t size = 0;
+  const uint8_t *data = av_packet_get_side_data(pkt, AV_PKT_DATA_NEW_EXTRADATA, &size);
+  if (!data || size == 0 || size > size_t(1 << 24))
+    return;
+  auto *copy = static_cast<uint8_t *>(av_mallocz(size + AV_INPUT_BUFFER_PADDING_SIZE));
+  if (!copy)
+    return;
+  std::memcpy(copy, data, size);
+  av_freep(&par->extradata);
+  par->extradata = copy;
+  par->extradata_size = int(size);
 }
 
 } // namespace
@@ -37,6 +67,17 @@ void Session::decodeLoop(StreamSide &side) {
   int decSerial = -1;
   int failedSends = 0;  // in decSerial; the first is a warning, the rest debug
   double nextPts = NAN; // where a frame without a time stamp goes
+  // A picture decoder on one thread measures what it takes until it knows
+  // whether that is enough; when it is not, it opens the decoder again on
+  // more threads at the next key frame (frame threads can only be set at
+  // the open), after handing on what the old one still holds.
+  DecodeMeasure measure;
+  bool measuring = pictures;
+  // The time stamps of the first and last picture measured (stream units):
+  // what a picture's time is, where the stream says no frame rate.
+  int64_t firstStamp = AV_NOPTS_VALUE;
+  int64_t lastStamp = AV_NOPTS_VALUE;
+  int reopenThreads = 0;
   std::unique_lock lk(m);
   while (!abort) {
     if (q.empty()) {
@@ -49,13 +90,45 @@ void Session::decodeLoop(StreamSide &side) {
       av_packet_free(&p.pkt);
       continue;
     }
+    const double playRate = std::max(rate, 0.01);
     lk.unlock();
+    if (p.pkt)
+      takeNewConfig(side.par, p.pkt);
+    if (reopenThreads > 1 && p.pkt && (p.pkt->flags & AV_PKT_FLAG_KEY) &&
+        startsCleanly(side.par->codec_id, p.pkt->data, size_t(p.pkt->size), side.par->extradata,
+                      size_t(std::max(0, side.par->extradata_size)))) {
+      if (p.serial == decSerial) {
+        avcodec_send_packet(ctx, nullptr);
+        while (!abort && avcodec_receive_frame(ctx, frame) >= 0) {
+          const bool kept = deliverPicture(frame, decSerial, nextPts);
+          av_frame_unref(frame);
+          if (!kept)
+            break;
+        }
+      }
+      if (AVCodecContext *more = openDecoderContext(side.par, side.timeBase, reopenThreads)) {
+        lk.lock();
+        side.dec = more;
+        lk.unlock();
+        avcodec_free_context(&ctx);
+        ctx = more;
+        qCDebug(lcMedia) << "the" << kind << "decoder now runs on" << reopenThreads << "threads";
+      } else {
+        avcodec_flush_buffers(ctx); // drained; the one thread goes on from this key frame
+      }
+      decSerial = p.serial; // the new decoder needs no flush
+      reopenThreads = 0;
+    }
     if (p.serial != decSerial) {
       avcodec_flush_buffers(ctx);
       decSerial = p.serial;
       nextPts = NAN;
       failedSends = 0;
+      // A seek breaks the time stamps' run: the measurement starts over.
+      measure = {};
+      firstStamp = lastStamp = AV_NOPTS_VALUE;
     }
+    double cpuMark = measuring ? threadCpuSec() : 0.0;
     const int ret = avcodec_send_packet(ctx, p.pkt); // null drains the decoder
     if (ret < 0 && ret != AVERROR(EAGAIN) && ret != AVERROR_EOF) {
       if (failedSends++ == 0)
@@ -64,11 +137,39 @@ void Session::decodeLoop(StreamSide &side) {
         qCDebug(lcMedia) << "the" << kind << "decoder refused a packet:" << ffmpegError(ret);
     }
     while (!abort && avcodec_receive_frame(ctx, frame) >= 0) {
+      if (measuring) {
+        measure.cpuSec += threadCpuSec() - cpuMark;
+        ++measure.pictures;
+        if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
+          if (firstStamp == AV_NOPTS_VALUE)
+            firstStamp = frame->best_effort_timestamp;
+          lastStamp = frame->best_effort_timestamp;
+        }
+      }
       const bool kept = pictures ? deliverPicture(frame, decSerial, nextPts)
                                  : deliverSound(frame, decSerial, nextPts);
       av_frame_unref(frame);
+      if (measuring)
+        cpuMark = threadCpuSec();
       if (!kept)
         break;
+    }
+    if (measuring) {
+      measure.cpuSec += threadCpuSec() - cpuMark;
+      const double span = firstStamp == AV_NOPTS_VALUE
+                              ? 0.0
+                              : double(lastStamp - firstStamp) * av_q2d(side.timeBase);
+      const double pictureSec = (measure.pictures > 1 && span > 0.0 ? span / (measure.pictures - 1)
+                                                                    : frameDurationGuess) /
+                                playRate;
+      if (const int threads = decoderThreadsFor(measure, pictureSec, QThread::idealThreadCount())) {
+        measuring = false;
+        qCDebug(lcMedia) << "one" << kind << "thread decodes a picture in"
+                         << 1000.0 * measure.cpuSec / measure.pictures << "ms of its"
+                         << 1000.0 * pictureSec << "ms: decoding on" << threads << "threads";
+        if (threads > 1)
+          reopenThreads = threads;
+      }
     }
     const bool endMarker = !p.pkt;
     av_packet_free(&p.pkt);

@@ -100,6 +100,7 @@ extern "C" {
   X(AvCodec, AVPacket *, av_packet_alloc, (void), ()) \
   X(AvCodec, void, av_packet_free, (AVPacket **pkt), (pkt)) \
   X(AvCodec, uint8_t *, av_packet_new_side_data, (AVPacket *pkt, enum AVPacketSideDataType type, size_t size), (pkt, type, size)) \
+  X(AvCodec, uint8_t *, av_packet_get_side_data, (const AVPacket *pkt, enum AVPacketSideDataType type, size_t *size), (pkt, type, size)) \
   X(AvCodec, void, av_packet_move_ref, (AVPacket *dst, AVPacket *src), (dst, src)) \
   X(AvCodec, void, av_packet_unref, (AVPacket *pkt), (pkt)) \
   X(AvFormat, int, av_add_index_entry, (AVStream *st, int64_t pos, int64_t timestamp, int size, int distance, int flags), (st, pos, timestamp, size, distance, flags)) \

@@ -31,6 +31,8 @@ namespace {
 constexpr int kOpenMaxTags = 400;
 constexpr int64_t kOpenMaxBytes = 2 << 20;
 constexpr int64_t kOpenMaxMediaMs = 1500;
+// How much media (milliseconds) a stream the header does not announce gets.
+constexpr int64_t kOpenUnannouncedMs = 300;
 // How far past a broken tag it looks for the next good one (bytes).
 constexpr size_t kResyncWindow = 1 << 20;
 // Candidates in a resync whose tags are longer than this are not read to
@@ -42,6 +44,13 @@ constexpr int64_t kVideoSpliceStepMs = 40;
 constexpr int64_t kAudioSpliceStepMs = 20;
 // Seek points of a file with sound only are this far apart (milliseconds).
 constexpr int64_t kAudioSeekSpacingMs = 1000;
+// A stream skips up to this many bytes by reading them: a new request for
+// each large tag would cost a round trip and a connection (bytes).
+constexpr int64_t kStreamSkipByReading = 1 << 20;
+// A seek into a ranged stream by its byte rate looks this far past where it
+// lands for the key frame before the target (bytes), and tries this often.
+constexpr int64_t kEstimateScanBytes = 8 << 20;
+constexpr int kEstimateTries = 8;
 // The last tag of a file is trusted for its length only within this.
 constexpr double kMaxPlausibleSec = 48 * 3600.0;
 
@@ -272,8 +281,12 @@ int FlvDemuxer::openStreams() {
     const bool allReady =
         std::all_of(m_tracks.begin(), m_tracks.end(), [](const auto &t) { return t->ready(); });
     const bool video = hasType(AVMEDIA_TYPE_VIDEO), audio = hasType(AVMEDIA_TYPE_AUDIO);
-    if (allReady &&
-        ((video && audio) || ((video || !wantVideo) && (audio || !wantAudio) && (video || audio))))
+    // Writers and relays get the header's flags wrong (a live relay that
+    // announces sound alone and sends video too): a stream they leave out
+    // gets a moment of media to show up before it would be lost.
+    const bool announced = (video || !wantVideo) && (audio || !wantAudio) && (video || audio);
+    if (allReady && ((video && audio) || (announced && firstMs != INT64_MIN &&
+                                          m_latestMs - firstMs >= kOpenUnannouncedMs)))
       break;
     if (firstMs != INT64_MIN && m_latestMs - firstMs > kOpenMaxMediaMs)
       break;
@@ -339,8 +352,11 @@ double FlvDemuxer::durationSec() const {
   return d > 0 ? d : NAN;
 }
 
+// A server that does not say the length sends a live stream: relays write
+// the publisher's metadata, whose duration may well say something, but a
+// download always comes with its length.
 bool FlvDemuxer::isLive() const {
-  return !m_seekable && !(m_metaDurationSec > 0);
+  return !m_options.localFile && !m_seekable && m_size <= 0;
 }
 
 int FlvDemuxer::readBytes(uint8_t *dst, int n) {
@@ -364,6 +380,8 @@ int FlvDemuxer::readBytes(uint8_t *dst, int n) {
     if (r > 0)
       got += r;
   }
+  if (m_taping && got > 0)
+    m_tape.insert(m_tape.end(), dst, dst + got);
   m_pos += got;
   return got;
 }
@@ -371,6 +389,18 @@ int FlvDemuxer::readBytes(uint8_t *dst, int n) {
 int FlvDemuxer::skipBytes(int64_t n) {
   if (n <= 0)
     return 0;
+  if (m_taping || (!m_options.localFile && n <= kStreamSkipByReading)) {
+    uint8_t scratch[16 * 1024];
+    while (n > 0) {
+      const int r = readBytes(scratch, int(std::min<int64_t>(n, sizeof scratch)));
+      if (r < 0)
+        return r;
+      if (r == 0)
+        return 0; // the end: the next read says so
+      n -= r;
+    }
+    return 0;
+  }
   if (m_pendingAt < m_pending.size()) {
     const auto take = int64_t(std::min<size_t>(size_t(n), m_pending.size() - m_pendingAt));
     m_pendingAt += size_t(take);
@@ -393,6 +423,18 @@ int FlvDemuxer::skipBytes(int64_t n) {
 int FlvDemuxer::seekTo(int64_t pos) {
   m_pending.clear();
   m_pendingAt = 0;
+  if (!m_seekable && !m_options.localFile) {
+    // A server without ranges: behind what the I/O buffer still holds, the
+    // stream is asked for again from the start and read on from there.
+    const int64_t bufferStart = m_io->pos - (m_io->buf_end - m_io->buffer);
+    if (pos < bufferStart) {
+      const int64_t r = avio_seek(m_io, 0, SEEK_SET);
+      if (r < 0)
+        return int(r);
+      ++m_reopens;
+      qCDebug(lcMedia) << "FLV: the stream is read again from its start to reach byte" << pos;
+    }
+  }
   const int64_t r = avio_seek(m_io, pos, SEEK_SET);
   if (r < 0)
     return int(r);
@@ -675,12 +717,16 @@ void FlvDemuxer::emitPacket(Tag &tag, const TagBody &body, Track &t, int64_t dts
   m_lastPacketPos = tag.pos;
 }
 
+bool FlvDemuxer::configuresStream(const Track &t) const {
+  return m_opening && t.firstDts == INT64_MIN;
+}
+
 bool FlvDemuxer::takeConfig(Track &t, Bytes config) {
   if (t.configured && std::equal(config.begin(), config.end(), t.config.begin(), t.config.end()))
     return false;
   t.config.assign(config.begin(), config.end());
   t.configured = true;
-  if (m_opening)
+  if (configuresStream(t))
     setExtradata(t.par, config);
   else
     t.configChanged = true;
@@ -701,7 +747,7 @@ int FlvDemuxer::handleVideo(Tag &tag, int64_t dts, AVPacket *out) {
   const Bytes data = payload.subspan(body.offset, body.size);
   AVCodecParameters *par = t->par;
   if (body.kind == BodyKind::Config) {
-    if (takeConfig(*t, data) && m_opening) {
+    if (takeConfig(*t, data) && configuresStream(*t)) {
       std::optional<flvlib::Size> size;
       if (par->codec_id == AV_CODEC_ID_H264)
         size = flvlib::ParseAvcConfig(data);
@@ -776,7 +822,7 @@ int FlvDemuxer::handleAudio(Tag &tag, int64_t dts, AVPacket *out) {
     switch (par->codec_id) {
     case AV_CODEC_ID_AAC:
       if (const auto c = flvlib::ParseAudioSpecificConfig(data)) {
-        if (takeConfig(*t, data) && m_opening) {
+        if (takeConfig(*t, data) && configuresStream(*t)) {
           par->sample_rate = c->sampleRate;
           setChannels(par, c->channels);
         }
@@ -786,7 +832,7 @@ int FlvDemuxer::handleAudio(Tag &tag, int64_t dts, AVPacket *out) {
     case AV_CODEC_ID_OPUS:
       // The identification header; a comment header may come as well.
       if (const auto c = flvlib::ParseOpusHead(data)) {
-        if (takeConfig(*t, data) && m_opening) {
+        if (takeConfig(*t, data) && configuresStream(*t)) {
           par->sample_rate = c->sampleRate;
           setChannels(par, c->channels);
         }
@@ -797,7 +843,7 @@ int FlvDemuxer::handleAudio(Tag &tag, int64_t dts, AVPacket *out) {
       // The decoder takes STREAMINFO's 34 bytes alone.
       if (const auto at = flvlib::FlacStreamInfoOffset(data)) {
         const auto c = flvlib::ParseFlacStreamInfo(data);
-        if (c && takeConfig(*t, data.subspan(*at, 34)) && m_opening) {
+        if (c && takeConfig(*t, data.subspan(*at, 34)) && configuresStream(*t)) {
           par->sample_rate = c->sampleRate;
           par->bits_per_raw_sample = c->sampleSize;
           setChannels(par, c->channels);
@@ -888,13 +934,129 @@ int FlvDemuxer::scanIndexPast(int64_t targetMs) {
   }
 }
 
+// Ranged streams without an index: the byte rate says about where the target
+// is; from there the next tag is found and the key frames after it are read
+// up to the target. Too far lands before a key frame after the target and
+// steps back; too short reads on or jumps again. The key frame's position in
+// *keyPos; only without splices, whose raw time stamps are the times.
+int FlvDemuxer::seekByEstimate(int64_t targetMs, int64_t *keyPos) {
+  const double durMs = durationSec() * 1000.0;
+  if (!(durMs > 0) || m_size <= m_firstTagPos)
+    return AVERROR(ENOSYS);
+  const bool video = std::any_of(m_tracks.begin(), m_tracks.end(),
+                                 [](const auto &t) { return t->type == AVMEDIA_TYPE_VIDEO; });
+  const double bytesPerMs = double(m_size - m_firstTagPos) / durMs;
+  int64_t lo = m_firstTagPos, hi = m_size;
+  auto guess = int64_t(double(m_firstTagPos) + double(targetMs - m_startMs) * bytesPerMs);
+  const unsigned resyncsBefore = m_resyncs;
+  int64_t bestPos = -1;
+  for (int tries = 0; tries < kEstimateTries && lo < hi; ++tries) {
+    guess = std::clamp(guess, lo, hi - 1);
+    int r = seekTo(guess);
+    if (r < 0)
+      return r;
+    if (guess > m_firstTagPos && (r = resync(nullptr, 0, guess)) < 0 && r != AVERROR_EOF)
+      return r;
+    int64_t keyAt = -1, firstMs = INT64_MIN, lastMs = INT64_MIN;
+    bool passed = false;
+    const int64_t scanFrom = m_pos;
+    while (r >= 0 && m_pos - scanFrom < kEstimateScanBytes) {
+      Tag tag;
+      if ((r = nextTag(tag, true)) < 0)
+        break;
+      const uint8_t type = tag.header.type;
+      if (type != flvlib::kTagVideo && type != flvlib::kTagAudio)
+        continue;
+      const int64_t ms = tag.header.timestampMs;
+      if (firstMs == INT64_MIN)
+        firstMs = ms;
+      lastMs = ms;
+      if (ms > targetMs) {
+        passed = true;
+        break;
+      }
+      const Bytes head(tag.head, tag.headSize);
+      const bool key = type == flvlib::kTagVideo
+                           ? flvlib::IsKeyPicture(flvlib::ParseVideoBody(head, -1, true))
+                           : !video;
+      if (key)
+        keyAt = tag.pos;
+    }
+    m_resyncs = resyncsBefore; // landing between tags is no damage of the file
+    if (r < 0 && r != AVERROR_EOF)
+      return r;
+    if (keyAt >= 0 && (passed || r == AVERROR_EOF)) {
+      *keyPos = keyAt;
+      return 0;
+    }
+    if (keyAt >= 0)
+      bestPos = keyAt;
+    if (firstMs == INT64_MIN || firstMs > targetMs || passed) {
+      // Landed past the target, or no key frame between the landing and
+      // the target: back by what lies between and a little more each time.
+      hi = guess;
+      const double backMs =
+          double(std::max<int64_t>(firstMs == INT64_MIN ? 0 : firstMs - targetMs, 0)) +
+          1000.0 * double(1 << tries);
+      guess -= std::max<int64_t>(64 * 1024, int64_t(backMs * bytesPerMs));
+    } else {
+      // Short of the target after a long read: on from where it stopped.
+      lo = m_pos;
+      guess = m_pos + int64_t(double(targetMs - lastMs) * bytesPerMs * 0.9);
+    }
+  }
+  if (bestPos >= 0) {
+    *keyPos = bestPos;
+    return 0;
+  }
+  return AVERROR(ENOSYS);
+}
+
+// A stream that cannot seek reads on to the target, indexing as it goes; what
+// it read from the latest key frame at or before the target is kept, so that
+// reading goes on from there without asking for it again.
+int FlvDemuxer::scanForwardTo(int64_t targetMs) {
+  int r = seekTo(m_frontier.end);
+  if (r < 0)
+    return r;
+  m_timeline.restore(m_frontier.timeline);
+  m_lastTagEnd = m_frontier.end;
+  m_taping = true;
+  m_tape.clear();
+  m_tapeStart = m_pos;
+  for (;;) {
+    Tag tag;
+    const size_t before = m_index.size();
+    r = nextTag(tag, true);
+    if (r == AVERROR_EOF) {
+      if (m_lastTagEnd == m_frontier.end)
+        m_frontier.atEnd = true;
+      r = 0;
+      break;
+    }
+    if (r < 0)
+      break;
+    mapTag(tag);
+    if (m_index.size() > before) {
+      if (m_index.back().ms > targetMs)
+        break;
+      // A key frame at or before the target: nothing before it is needed.
+      m_tape.erase(m_tape.begin(), m_tape.begin() + ptrdiff_t(tag.pos - m_tapeStart));
+      m_tapeStart = tag.pos;
+    }
+  }
+  m_taping = false;
+  return r;
+}
+
 int FlvDemuxer::seek(double targetSec) {
-  if (!m_seekable)
+  if (!canSeek())
     return AVERROR(ENOSYS);
   const auto targetMs = int64_t(std::llround((targetSec + startSec()) * 1000.0));
   flvlib::TimelineMender::State state;
   int64_t pos = m_firstTagPos;
   bool fromIndex = false;
+  const bool indexReaches = m_frontier.atEnd || (!m_index.empty() && m_index.back().ms > targetMs);
   if (!m_options.localFile && !m_metaKeyframes.empty() && m_timeline.splices() == 0) {
     // A stream would have to download the tag headers to scan them; the
     // writer's index says where its key frames are.
@@ -903,8 +1065,29 @@ int FlvDemuxer::seek(double targetSec) {
       pos = k->position;
       fromIndex = true;
     }
+  } else if (!m_options.localFile && m_seekable && !indexReaches && m_timeline.splices() == 0) {
+    int64_t keyPos = -1;
+    const int r = seekByEstimate(targetMs, &keyPos);
+    if (r < 0)
+      qCWarning(lcMedia) << "FLV: no key frame found near" << targetMs << "ms:" << ffmpegError(r);
+    if (keyPos >= 0) {
+      pos = keyPos;
+      fromIndex = true;
+    }
   } else {
-    int r = scanIndexPast(targetMs);
+    std::vector<uint8_t> tape;
+    int64_t tapeStart = -1;
+    int r = 0;
+    if (forwardOnly()) {
+      if (!indexReaches) {
+        r = scanForwardTo(targetMs);
+        tape = std::move(m_tape);
+        m_tape.clear();
+        tapeStart = m_tapeStart;
+      }
+    } else {
+      r = scanIndexPast(targetMs);
+    }
     if (r < 0)
       qCWarning(lcMedia) << "FLV: scanning for key frames failed:" << ffmpegError(r);
     if (!m_index.empty()) {
@@ -914,6 +1097,20 @@ int FlvDemuxer::seek(double targetSec) {
       pos = e.pos;
       state = e.state;
       fromIndex = true;
+    }
+    if (tapeStart >= 0 && pos >= tapeStart && pos <= tapeStart + int64_t(tape.size())) {
+      // Read already: served from what the scan kept, and the stream goes on
+      // where the scan stopped.
+      for (AVPacket *p : m_queued)
+        av_packet_free(&p);
+      m_queued.clear();
+      m_pending.assign(tape.begin() + ptrdiff_t(pos - tapeStart), tape.end());
+      m_pendingAt = 0;
+      m_pos = pos;
+      m_timeline.restore(state);
+      m_lastTagEnd = -1;
+      m_ended = false;
+      return 0;
     }
   }
   int r = seekTo(pos);

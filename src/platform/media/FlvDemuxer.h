@@ -47,13 +47,16 @@ public:
   int64_t bytePosition() const override { return m_lastPacketPos; }
   QString containerName() const override { return QStringLiteral("FLV"); }
   bool isLive() const override;
-  bool canSeek() const override { return m_seekable; }
+  // A stream whose server takes no ranges still seeks when it says its
+  // length: forward by reading on, backward by asking for it again.
+  bool canSeek() const override { return m_seekable || forwardOnly(); }
 
   // What it met on the way, for the log and tests.
   unsigned resyncs() const { return m_resyncs; }
   unsigned splices() const { return m_timeline.splices(); }
   unsigned joinedFiles() const { return m_joins; }
   size_t indexSize() const { return m_index.size(); }
+  unsigned reopens() const { return m_reopens; }
 
 private:
   FlvDemuxer(AVIOContext *io, const Options &options);
@@ -83,9 +86,17 @@ private:
   void handleScript(const Tag &tag);
   Track *trackFor(AVMediaType type, const flvlib::CodecKey &codec, uint8_t flags);
   bool takeConfig(Track &t, flvlib::Bytes config);
+  // A configuration read before the track's first packet makes the stream's
+  // parameters; a later one goes with the next packet.
+  bool configuresStream(const Track &t) const;
   void emitPacket(Tag &tag, const flvlib::TagBody &body, Track &t, int64_t dts, int64_t pts,
                   bool key, AVPacket *out);
   int scanIndexPast(int64_t targetMs);
+  bool forwardOnly() const {
+    return !m_seekable && !m_options.localFile && m_size > 0 && m_metaDurationSec > 0;
+  }
+  int seekByEstimate(int64_t targetMs, int64_t *keyPos);
+  int scanForwardTo(int64_t targetMs);
   void readLastTagTime();
 
   AVIOContext *m_io;
@@ -112,6 +123,12 @@ private:
   bool m_ended = false;
   unsigned m_resyncs = 0;
   unsigned m_joins = 0;
+  unsigned m_reopens = 0;
+  // While a stream that cannot seek scans ahead, what it reads is kept from
+  // the latest key frame on, so that landing there reads nothing again.
+  bool m_taping = false;
+  int64_t m_tapeStart = 0;
+  std::vector<uint8_t> m_tape;
   uint8_t m_headerFlags = 0;
   bool m_metaSeen = false;
   double m_metaDurationSec = 0;

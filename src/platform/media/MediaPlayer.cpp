@@ -112,6 +112,7 @@ void MediaPlayer::open(const QString &target, const OpenOptions &options) {
   s->volume = d->volume;
   s->muted = d->muted;
   s->rate = d->rate;
+  s->userRate = d->rate;
   s->extClock.speed = d->rate;
   s->audioClock.speed = d->rate;
   s->outputSize = d->outputSize;

@@ -80,6 +80,9 @@ struct MediaInfo {
   bool hasAudio = false;
   bool hasVideo = false;
   bool seekable = false;
+  // A live stream: no duration, it grows as it plays and never ends by
+  // itself; it starts after half a second and keeps near its live edge.
+  bool live = false;
 };
 
 struct OpenOptions {
@@ -179,6 +182,9 @@ signals:
   void durationChanged(int64_t durationMs);
   void bufferingChanged(bool buffering, int percent);
   void endOfMedia(); // once per end, before any rewind the owner starts
+  // A live stream's connection dropped: attempt (1, 2, ...) is on its way
+  // after a wait; attempt 0 says it is back.
+  void reconnecting(int attempt);
 
 private:
   friend struct Session;

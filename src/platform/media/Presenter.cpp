@@ -2,6 +2,7 @@
 // scaled to the output size, and decides buffering and the end.
 
 #include "FrameTiming.h"
+#include "LiveEdge.h"
 #include "MediaLog.h"
 #include "Session.h"
 
@@ -65,7 +66,11 @@ double Session::bufferedAhead() const {
 }
 
 void Session::evaluateBuffering() {
-  const int pct = bufferPercent(bufferedAhead(), options.bufferTimeSec);
+  // A seek on its way ends buffering only once it has landed: what is
+  // queued until then belongs to the old place.
+  if (seek != SeekStep::None)
+    return;
+  const int pct = bufferPercent(bufferedAhead(), bufferGoalSec());
   if (eof || pct >= 100 || video.queue.bytes() + audio.queue.bytes() >= kMaxQueueBytes) {
     buffering = false;
     bufferPct = -1;
@@ -152,6 +157,52 @@ bool Session::stepFrame(std::unique_lock<std::mutex> &lk) {
   }
   notify(kAudioThread);
   return true;
+}
+
+// Lock held. readSec is the newest packet read, so what lies between it and
+// the position is how far the picture is behind the live edge, give or take
+// the server's own buffer.
+void Session::followLiveEdge() {
+  const LiveDecision d = decideLive(readSec - positionSec, liveSpeed != 1.0);
+  if (d.jump) {
+    jumpToLiveEdge();
+    return;
+  }
+  if (d.speed != liveSpeed) {
+    qCDebug(lcMedia) << "live:" << readSec - positionSec << "s behind; speed" << d.speed;
+    liveSpeed = d.speed;
+    applyRate();
+  }
+}
+
+// Lock held. What was read from the newest key frame on plays at once; what
+// came before it, decoded or not, is dropped, as by a seek.
+void Session::jumpToLiveEdge() {
+  const int next = serial + 1;
+  double at = video.active() ? video.queue.keepFromLastKey(next) : NAN;
+  if (!video.active())
+    at = readSec - kLiveBufferSec;
+  if (std::isnan(at))
+    return; // no key frame read yet: nothing to jump to
+  qCDebug(lcMedia) << "live:" << readSec - positionSec << "s behind; jumping to" << at << "s";
+  serial = next;
+  if (audio.active())
+    audio.queue.keepFrom(at, next);
+  for (auto &f : frames)
+    av_frame_free(&f.frame);
+  frames.clear();
+  chunks.clear();
+  chunkSec = 0.0;
+  audioEnd = NAN;
+  lastShownPts = NAN;
+  if (liveSpeed != 1.0) {
+    liveSpeed = 1.0;
+    applyRate();
+  }
+  setClockTo(at);
+  syncClockRun();
+  updateState();
+  notify();
 }
 
 void Session::presentLoop() {
@@ -258,13 +309,18 @@ void Session::presentLoop() {
       wake = std::min(wake, endAt - master);
       needDecoder = false;
     }
-    if (isStream && options.bufferTimeSec > 0.0 && !eof) {
+    if (liveStream && run == Run::Playing) {
+      followLiveEdge();
+      if (presentedSerial != serial)
+        continue; // jumped
+    }
+    if (isStream && bufferGoalSec() > 0.0 && !eof) {
       const bool videoStarved =
           video.active() && frames.empty() && video.queue.empty() && video.finished != serial;
       const bool audioStarved =
           audio.active() && chunks.empty() && audio.queue.empty() && audio.finished != serial;
       if (videoStarved || audioStarved) {
-        qCDebug(lcMedia) << "stalled; buffering" << options.bufferTimeSec << "s";
+        qCDebug(lcMedia) << "stalled; buffering" << bufferGoalSec() << "s";
         buffering = true;
         bufferPct = -1;
         syncClockRun();

@@ -20,6 +20,7 @@ namespace media {
 struct QueuedPacket {
   AVPacket *pkt = nullptr;
   int serial = 0;
+  double pts = NAN; // seconds from the start
 };
 
 // Packets of one stream between the read thread and its decoder.
@@ -28,7 +29,7 @@ public:
   ~PacketQueue() { clear(); }
 
   void push(AVPacket *pkt, int serial, double ptsSec) {
-    items_.push_back({pkt, serial});
+    items_.push_back({pkt, serial, ptsSec});
     if (pkt) {
       bytes_ += static_cast<size_t>(pkt->size);
       if (!std::isnan(ptsSec)) {
@@ -57,6 +58,26 @@ public:
     bytes_ = 0;
     firstPts_ = lastPts_ = NAN;
   }
+  // A live stream's jump ahead: drops what comes before the newest key frame
+  // (or, with keyOnly false, before fromPts) and hands the rest to `serial`.
+  // Returns the time kept from; NaN, and nothing changed, without a key frame.
+  double keepFromLastKey(int serial) {
+    for (size_t i = items_.size(); i-- > 0;) {
+      const QueuedPacket &p = items_[i];
+      if (p.pkt && (p.pkt->flags & AV_PKT_FLAG_KEY) && !std::isnan(p.pts)) {
+        const double at = p.pts;
+        dropFront(i, serial);
+        return at;
+      }
+    }
+    return NAN;
+  }
+  void keepFrom(double fromPts, int serial) {
+    size_t i = 0;
+    while (i < items_.size() && items_[i].pkt && !(items_[i].pts >= fromPts))
+      ++i;
+    dropFront(i, serial);
+  }
   size_t bytes() const { return bytes_; }
   size_t count() const { return items_.size(); }
   // Seconds of media between the oldest and the newest packet still queued.
@@ -67,6 +88,21 @@ public:
   double lastPts() const { return lastPts_; }
 
 private:
+  void dropFront(size_t n, int serial) {
+    for (size_t k = 0; k < n; ++k) {
+      QueuedPacket p = pop();
+      av_packet_free(&p.pkt);
+    }
+    firstPts_ = NAN;
+    for (QueuedPacket &p : items_) {
+      p.serial = serial;
+      if (std::isnan(firstPts_) && !std::isnan(p.pts))
+        firstPts_ = p.pts;
+    }
+    if (items_.empty())
+      firstPts_ = lastPts_;
+  }
+
   std::deque<QueuedPacket> items_;
   size_t bytes_ = 0;
   double firstPts_ = NAN;

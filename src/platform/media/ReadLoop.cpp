@@ -3,6 +3,7 @@
 
 #include "Demuxer.h"
 #include "FfmpegLibs.h"
+#include "LiveEdge.h"
 #include "MediaLog.h"
 #include "Session.h"
 #include "TlsOptions.h"
@@ -14,9 +15,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include <QThread>
-
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -31,8 +31,6 @@ constexpr double kLocalReadAheadSec = 1.5;
 // The duration a demuxer learns while reading is passed on in steps of this
 // (milliseconds), not with every packet.
 constexpr int64_t kDurationStepMs = 500;
-// Decoder threads per stream at most (see openDecoder).
-constexpr int kMaxDecoderThreads = 4;
 
 QString openErrorText(int err, bool stream) {
   if (err == AVERROR(ENOENT))
@@ -61,21 +59,6 @@ QString openErrorText(int err, bool stream) {
   return QStringLiteral("Cannot open the media: %1.").arg(ffmpegError(err));
 }
 
-// Decoding threads for a stream. Each one holds frames of its own and every
-// picture wakes them all: for the small pictures Flash Video mostly comes in,
-// one thread decodes a frame in a few milliseconds and more threads only add
-// task switches and a later first picture. Larger pictures get a thread per
-// kPixelsPerDecoderThread, up to what the machine has.
-constexpr int kPixelsPerDecoderThread = 640 * 480;
-
-int decoderThreads(const AVCodecParameters *par) {
-  if (par->codec_type != AVMEDIA_TYPE_VIDEO)
-    return 1;
-  const int64_t pixels = int64_t(std::max(par->width, 1)) * std::max(par->height, 1);
-  const int wanted = int((pixels + kPixelsPerDecoderThread - 1) / kPixelsPerDecoderThread);
-  return std::clamp(std::min(wanted, QThread::idealThreadCount()), 1, kMaxDecoderThreads);
-}
-
 } // namespace
 
 // Every blocking call of the demuxer asks this, often (a tenth of a second at
@@ -91,6 +74,11 @@ int Session::interruptCallback(void *opaque) {
                                    << "timed out after" << self->options.openTimeoutSec << "s";
     return 1;
   }
+  if (self->liveStream && !self->opening.load() &&
+      self->clock->now() - self->readAskedAt.load() > kLiveSilenceSec) {
+    qCWarning(lcMedia) << "the live stream sent nothing for" << kLiveSilenceSec << "s";
+    return 1;
+  }
   return 0;
 }
 
@@ -103,48 +91,70 @@ QString Session::openFailureText(int err) const {
   return openTimedOut ? QStringLiteral("The server did not answer.") : openErrorText(err, isStream);
 }
 
+AVCodecContext *openDecoderContext(const AVCodecParameters *par, AVRational timeBase, int threads) {
+  const AVCodec *codec = avcodec_find_decoder(par->codec_id);
+  if (!codec) {
+    qCWarning(lcMedia) << "no decoder for" << avcodec_get_name(par->codec_id);
+    return nullptr;
+  }
+  AVCodecContext *ctx = avcodec_alloc_context3(codec);
+  if (!ctx) {
+    qCWarning(lcMedia) << "out of memory for the decoder of" << codec->name;
+    return nullptr;
+  }
+  int ret = avcodec_parameters_to_context(ctx, par);
+  if (ret >= 0) {
+    ctx->pkt_timebase = timeBase;
+    AVDictionary *opts = nullptr;
+    av_dict_set_int(&opts, "threads", threads, 0);
+    ret = avcodec_open2(ctx, codec, &opts);
+    av_dict_free(&opts);
+  }
+  if (ret < 0) {
+    qCWarning(lcMedia).noquote() << "cannot open the decoder" << codec->name << "on" << threads
+                                 << "threads:" << ffmpegError(ret);
+    avcodec_free_context(&ctx);
+  }
+  return ctx;
+}
+
 // The side plays stream `index` if its decoder opens; otherwise it stays
-// inactive (index -1).
+// inactive (index -1). A picture decoder starts on one thread: one decodes
+// the pictures Flash Video mostly comes in, even 1080p, in a fraction of
+// their time, and more only add task switches, memory and a later first
+// picture; the decoder thread measures and opens it again on more threads
+// where one is too slow (DecodeLoop.cpp).
 void Session::openSide(StreamSide &side, int index) {
   side.index = -1;
   if (index < 0)
     return;
   const DemuxedStream &st = demuxer->streams()[size_t(index)];
-  const AVCodecParameters *par = st.par;
-  const AVCodec *codec = avcodec_find_decoder(par->codec_id);
-  if (!codec) {
-    qCWarning(lcMedia) << "no decoder for" << avcodec_get_name(par->codec_id);
+  AVCodecParameters *par = avcodec_parameters_alloc();
+  if (!par || avcodec_parameters_copy(par, st.par) < 0) {
+    qCWarning(lcMedia) << "out of memory for the decoder of" << avcodec_get_name(st.par->codec_id);
+    avcodec_parameters_free(&par);
     return;
   }
-  AVCodecContext *ctx = avcodec_alloc_context3(codec);
+  AVCodecContext *ctx = openDecoderContext(par, st.timeBase, 1);
   if (!ctx) {
-    qCWarning(lcMedia) << "out of memory for the decoder of" << codec->name;
-    return;
-  }
-  int ret = avcodec_parameters_to_context(ctx, par);
-  if (ret >= 0) {
-    ctx->pkt_timebase = st.timeBase;
-    AVDictionary *opts = nullptr;
-    av_dict_set_int(&opts, "threads", decoderThreads(par), 0);
-    ret = avcodec_open2(ctx, codec, &opts);
-    av_dict_free(&opts);
-  }
-  if (ret < 0) {
-    qCWarning(lcMedia).noquote() << "cannot open the decoder" << codec->name << ":"
-                                 << ffmpegError(ret);
-    avcodec_free_context(&ctx);
+    avcodec_parameters_free(&par);
     return;
   }
   side.index = index;
   side.dec = ctx;
+  side.par = par;
   side.timeBase = st.timeBase;
 }
 
 bool Session::queuesFull(double share) const {
   if (double(video.queue.bytes() + audio.queue.bytes()) > double(kMaxQueueBytes) * share)
     return true;
-  const double ahead = share * (isStream ? std::max(kLocalReadAheadSec, options.bufferTimeSec + 1.0)
-                                         : kLocalReadAheadSec);
+  // A live stream is read as it comes: what waits unread at the server is
+  // time behind the live edge that nothing here could see.
+  const double ahead =
+      liveStream ? kInf
+                 : share * (isStream ? std::max(kLocalReadAheadSec, options.bufferTimeSec + 1.0)
+                                     : kLocalReadAheadSec);
   const auto packets = std::max<size_t>(1, size_t(double(kMinQueuePackets) * share));
   auto full = [&](const StreamSide &side) {
     return !side.active() || (side.queue.count() >= packets && side.queue.duration() >= ahead);
@@ -228,7 +238,7 @@ bool Session::openMedia(MediaInfo &mi) {
   av_dict_set(&opts, "protocol_whitelist", isStream ? kStreamProtocols : "file", 0);
   if (isStream)
     setTlsOptions(&opts);
-  const QByteArray url = isStream ? target.toUtf8() : QByteArray("file:") + pathBytes;
+  url = isStream ? target.toUtf8() : QByteArray("file:") + pathBytes;
   openDeadline = clock->now() + options.openTimeoutSec;
   const AVIOInterruptCB interrupt{&Session::interruptCallback, this};
   int ret = 0;
@@ -266,6 +276,10 @@ bool Session::openMedia(MediaInfo &mi) {
   mi.hasAudio = audio.active();
   const bool canSeek = !isStream || dm.canSeek();
   mi.seekable = canSeek && mi.durationMs > 0;
+  liveStream = isStream && dm.isLive();
+  mi.live = liveStream;
+  if (liveStream)
+    mi.durationMs = 0;
   if (audio.active())
     startAudio(dm.streams()[size_t(audio.index)].par);
   return true;
@@ -276,7 +290,7 @@ bool Session::startThreads(const MediaInfo &mi) {
     return false;
   info = mi;
   run = options.pauseAtFirstFrame ? Run::Paused : Run::Playing;
-  buffering = isStream && options.bufferTimeSec > 0.0;
+  buffering = isStream && bufferGoalSec() > 0.0;
   threadsStarted = true;
   live = kReadThread | kPresenterThread;
   qCDebug(lcMedia).noquote() << "opened" << desktop::RedactUrl(target) << "duration"
@@ -306,12 +320,21 @@ bool Session::startThreads(const MediaInfo &mi) {
 }
 
 void Session::readPackets(std::unique_lock<std::mutex> &lk) {
-  Demuxer &dm = *demuxer;
   AVPacket *pkt = av_packet_alloc();
   while (!abort) {
+    Demuxer &dm = *demuxer; // a live stream connected again has another
     if (seek == SeekStep::Asked) {
       seek = SeekStep::Taken;
       const double t = seekTargetSec;
+      if (isStream && !buffering && bufferGoalSec() > 0.0) {
+        // A stream may have to read far (or from its start again) to get
+        // there: the bar says so meanwhile, and the buffer fills after it.
+        buffering = true;
+        bufferPct = 0;
+        post([](MediaPlayer *o) { emit o->bufferingChanged(true, 0); });
+        syncClockRun();
+        updateState();
+      }
       lk.unlock();
       const int ret = dm.seek(t);
       lk.lock();
@@ -339,6 +362,7 @@ void Session::readPackets(std::unique_lock<std::mutex> &lk) {
     }
     readerResting = false;
     reading = true;
+    readAskedAt = clock->now();
     lk.unlock();
     const int ret = dm.read(pkt);
     lk.lock();
@@ -349,6 +373,11 @@ void Session::readPackets(std::unique_lock<std::mutex> &lk) {
       continue;
     if (seek == SeekStep::Asked) {
       av_packet_unref(pkt);
+      continue;
+    }
+    if (ret < 0 && liveStream && reconnectLive(lk)) {
+      if (run == Run::Failed)
+        break;
       continue;
     }
     if (ret < 0) {
@@ -370,6 +399,13 @@ void Session::readPackets(std::unique_lock<std::mutex> &lk) {
       av_packet_unref(pkt);
       continue;
     }
+    if (liveOffsetSec != 0.0) {
+      const auto shift = int64_t(std::llround(liveOffsetSec / av_q2d(side->timeBase)));
+      if (pkt->pts != AV_NOPTS_VALUE)
+        pkt->pts += shift;
+      if (pkt->dts != AV_NOPTS_VALUE)
+        pkt->dts += shift;
+    }
     const double pts =
         ptsSeconds(pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts, side->timeBase, startSec);
     if (!std::isnan(pts))
@@ -384,6 +420,80 @@ void Session::readPackets(std::unique_lock<std::mutex> &lk) {
     notify(side->thread | (buffering ? kPresenterThread : 0u));
   }
   av_packet_free(&pkt);
+}
+
+bool Session::reconnectLive(std::unique_lock<std::mutex> &lk) {
+  for (int attempt = 1;; ++attempt) {
+    const double wait = reconnectDelaySec(attempt);
+    if (wait < 0.0) {
+      fail(QStringLiteral("The connection to the live stream was lost."));
+      return true;
+    }
+    qCWarning(lcMedia).noquote() << "the live stream" << desktop::RedactUrl(target)
+                                 << "dropped; connecting again in" << wait << "s (attempt"
+                                 << attempt << ")";
+    post([attempt](MediaPlayer *o) { emit o->reconnecting(attempt); });
+    // The wait is on the engine's clock, so a test's clock runs it at once.
+    const double due = clock->now() + wait;
+    for (double now = clock->now(); !abort && now < due; now = clock->now())
+      if (!clock->skip(due - now))
+        cvOf(kReadThread).wait_for(lk, std::chrono::duration<double>(std::min(due - now, 0.1)));
+    if (abort)
+      return true;
+    reading = true; // waiting for the network, as inside the demuxer
+    lk.unlock();
+    AVDictionary *opts = nullptr;
+    av_dict_set(&opts, "protocol_whitelist", kStreamProtocols, 0);
+    setTlsOptions(&opts);
+    openTimedOut = false;
+    // A relay that holds a request for a stream it has no more (waiting for
+    // a publisher) must not keep the player at it for the whole open time.
+    openDeadline = clock->now() + std::min(options.openTimeoutSec, kLiveReconnectTimeoutSec);
+    opening = true;
+    const AVIOInterruptCB interrupt{&Session::interruptCallback, this};
+    int err = 0;
+    std::unique_ptr<Demuxer> d = openDemuxer(url, interrupt, &opts, &err);
+    av_dict_free(&opts);
+    opening = false;
+    lk.lock();
+    reading = false;
+    if (abort)
+      return true;
+    if (!d || openTimedOut) {
+      if (err == AVERROR_HTTP_NOT_FOUND) {
+        qCDebug(lcMedia) << "the live stream is gone: its end";
+        post([](MediaPlayer *o) { emit o->reconnecting(0); });
+        return false;
+      }
+      qCWarning(lcMedia).noquote()
+          << "connecting again failed:"
+          << (openTimedOut ? QStringLiteral("no answer") : ffmpegError(err));
+      continue;
+    }
+    // The same streams must come back, or the decoders could not go on.
+    const int v = d->bestStream(AVMEDIA_TYPE_VIDEO), a = d->bestStream(AVMEDIA_TYPE_AUDIO);
+    auto same = [&](const StreamSide &side, int index) {
+      if (!side.active())
+        return true;
+      return index >= 0 && d->streams()[size_t(index)].par->codec_id ==
+                               demuxer->streams()[size_t(side.index)].par->codec_id;
+    };
+    if (!same(video, v) || !same(audio, a)) {
+      fail(QStringLiteral("The live stream came back with other codecs."));
+      return true;
+    }
+    if (video.active())
+      video.index = v;
+    if (audio.active())
+      audio.index = a;
+    d->selectStreams(video.active() ? v : -1, audio.active() ? a : -1);
+    // Its packets follow on after the last one read, about a frame later.
+    liveOffsetSec = readSec + startSec + frameDurationGuess - d->startSec();
+    demuxer = std::move(d);
+    qCDebug(lcMedia) << "the live stream is back after" << attempt << "attempt(s)";
+    post([](MediaPlayer *o) { emit o->reconnecting(0); });
+    return true;
+  }
 }
 
 void Session::growDuration(const Demuxer &dm, bool atEnd) {

@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace media {
@@ -39,7 +40,9 @@ QImage ImagePool::take(QSize size, size_t &slot) {
   // the rows takes what it may write past the end of the last one.
   const qsizetype bytesPerLine =
       (qsizetype(size.width()) * 4 + kRowAlign - 1) / kRowAlign * kRowAlign;
-  const qsizetype bytes = bytesPerLine * size.height() + kWriteSlack;
+  // One row more than shown: a picture of odd height is converted with one
+  // (see Scaler::scaleYuv).
+  const qsizetype bytes = bytesPerLine * (size.height() + 1) + kWriteSlack;
   auto *data = static_cast<uchar *>(std::malloc(size_t(bytes)));
   if (!data)
     return {};
@@ -58,11 +61,17 @@ const AVFrame *Scaler::scaleYuv(const AVFrame *f, QSize out) {
     scaledYuv_ = av_frame_alloc();
   if (!scaledYuv_)
     return nullptr;
-  if (scaledYuv_->width != out.width() || scaledYuv_->height != out.height()) {
+  // The conversion to RGB takes FFmpeg's vector path only for an even
+  // number of rows, and costs four times as much without it (a 419x315
+  // window: 0.86 ms against 0.22): a picture of odd height is scaled to its
+  // height, and its last row doubled below it for the conversion, whose
+  // extra row the output image has room for and does not show.
+  const int rows = (out.height() + 1) & ~1;
+  if (scaledYuv_->width != out.width() || scaledYuv_->height != rows) {
     av_frame_unref(scaledYuv_);
     scaledYuv_->format = AV_PIX_FMT_YUV420P;
     scaledYuv_->width = out.width();
-    scaledYuv_->height = out.height();
+    scaledYuv_->height = rows;
     if (av_frame_get_buffer(scaledYuv_, 0) < 0) {
       av_frame_unref(scaledYuv_);
       return nullptr;
@@ -78,6 +87,11 @@ const AVFrame *Scaler::scaleYuv(const AVFrame *f, QSize out) {
   if (!swsYuv_)
     return nullptr;
   sws_scale(swsYuv_, f->data, f->linesize, 0, f->height, scaledYuv_->data, scaledYuv_->linesize);
+  // The chroma of an odd last row covers the doubled one as well.
+  if (rows != out.height())
+    std::memcpy(scaledYuv_->data[0] + qsizetype(rows - 1) * scaledYuv_->linesize[0],
+                scaledYuv_->data[0] + qsizetype(rows - 2) * scaledYuv_->linesize[0],
+                size_t(out.width()));
   return scaledYuv_;
 }
 
@@ -94,9 +108,10 @@ QImage Scaler::render(const AVFrame *f, QSize out) {
     if (!f)
       return {};
   }
-  sws_ =
-      sws_getCachedContext(sws_, f->width, f->height, AVPixelFormat(f->format), out.width(),
-                           out.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  // Converted at the height of f: one row more than shown after scaleYuv.
+  sws_ = sws_getCachedContext(sws_, f->width, f->height, AVPixelFormat(f->format), out.width(),
+                              f == scaledYuv_ ? f->height : out.height(), AV_PIX_FMT_RGB32,
+                              SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!sws_) {
     qCWarning(lcMedia) << "cannot scale" << (desc ? desc->name : "?") << f->width << "x"
                        << f->height << "to" << out;

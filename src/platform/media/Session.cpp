@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include "LiveEdge.h"
 #include "MediaLog.h"
 
 #include <StreamUrl.h>
@@ -42,6 +43,7 @@ const char *stateName(PlayState s) {
 StreamSide::~StreamSide() {
   queue.clear();
   avcodec_free_context(&dec);
+  avcodec_parameters_free(&par);
 }
 
 Session::~Session() {
@@ -118,6 +120,10 @@ double Session::clampToDuration(double sec) const {
 // until then every queue, the end-of-file flag and the last picture still
 // belong to the old position, and a running clock would play them on (or take
 // the old end for a new one).
+double Session::bufferGoalSec() const {
+  return liveStream ? kLiveBufferSec : options.bufferTimeSec;
+}
+
 bool Session::clockRunning() const {
   return run == Run::Playing && started && presentedSerial == serial && seek == SeekStep::None &&
          !buffering;
@@ -151,6 +157,12 @@ double Session::masterClock() {
 // Lock held. The wall clock runs at the rate at once; the sound clock follows
 // the spans the device plays, each at the rate it was stretched to.
 void Session::setRate(double r) {
+  userRate = r;
+  applyRate();
+}
+
+void Session::applyRate() {
+  const double r = userRate * liveSpeed;
   if (r == rate)
     return;
   rate = r;

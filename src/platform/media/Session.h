@@ -137,8 +137,13 @@ struct StreamSide {
   const char *const kind; // "video" or "audio", for the log
 
   // ---- written by the read thread before it starts the others, then read only
-  int index = -1;                // in the demuxer's streams(); -1: not played
-  AVCodecContext *dec = nullptr; // used by this side's decoder thread only
+  int index = -1; // in the demuxer's streams(); -1: not played
+  // Used by this side's decoder thread, which may replace it (with m held)
+  // by one on more threads; others only ask whether it is there.
+  AVCodecContext *dec = nullptr;
+  // What dec was opened from, for opening it again; the decoder thread
+  // keeps its codec configuration up to date.
+  AVCodecParameters *par = nullptr;
   AVRational timeBase{1, 1000};
   std::thread decoder;
 
@@ -149,6 +154,10 @@ struct StreamSide {
   bool active() const { return dec != nullptr; }
 };
 
+// A decoder for par on `threads` threads (frame and slice threading as the
+// codec offers, or its library's own); null when that fails (logged).
+AVCodecContext *openDecoderContext(const AVCodecParameters *par, AVRational timeBase, int threads);
+
 struct Session : std::enable_shared_from_this<Session> {
   ~Session();
 
@@ -158,11 +167,13 @@ struct Session : std::enable_shared_from_this<Session> {
   OpenOptions options;
   bool isStream = false;
   std::shared_ptr<Clock> clock;
+  QByteArray url;      // what the I/O layer opens (set by the read thread before the open)
   QAudioDevice device; // null: no sound
 
   // ---- written by the read thread before it starts the others, then read only
   double startSec = 0.0;
   double frameDurationGuess = 0.04;
+  bool liveStream = false; // see MediaInfo::live
   QAudioFormat audioFormat;
   int bytesPerSecond = 0;
   std::unique_ptr<AudioOutput> output;
@@ -187,6 +198,9 @@ struct Session : std::enable_shared_from_this<Session> {
   std::atomic<int> pendingPosts{0};
   std::atomic<uint64_t> interruptPolls{0};
   std::atomic<uint64_t> packetsRead{0};
+  // When the read thread last asked the demuxer for a packet (clock seconds):
+  // a live stream silent since then for long has dropped.
+  std::atomic<double> readAskedAt{0.0};
 
   // ---- guarded by ownerMutex ----------------------------------------------
   std::mutex ownerMutex;
@@ -211,8 +225,10 @@ struct Session : std::enable_shared_from_this<Session> {
   int serial = 0; // bumped by every seek; older packets, frames, sound and clocks are stale
   SeekStep seek = SeekStep::None;
   double seekTargetSec = 0.0;
-  double rate = 1.0;    // media seconds per second of the clock
-  int framesToStep = 0; // pictures asked for one by one while paused
+  double rate = 1.0;      // media seconds per second of the clock: userRate * liveSpeed
+  double userRate = 1.0;  // what the user asked for
+  double liveSpeed = 1.0; // a live stream's catch-up (LiveEdge.h)
+  int framesToStep = 0;   // pictures asked for one by one while paused
   // A frame step moved the picture past the sound the device holds: that
   // sound no longer tells the position, and the tempo filter starts over.
   bool soundJumped = false;
@@ -260,6 +276,9 @@ struct Session : std::enable_shared_from_this<Session> {
 
   // ---- read thread only ---------------------------------------------------
   double openDeadline = 0.0;
+  // Added to the time stamps of a live stream connected again, so that its
+  // packets go on after those read before the drop.
+  double liveOffsetSec = 0.0;
   std::unique_ptr<Demuxer> demuxer; // set once opened; freed by the destructor
 
   // ---- audio decoder thread only ------------------------------------------
@@ -349,6 +368,12 @@ struct Session : std::enable_shared_from_this<Session> {
   }
   void startAudio(const AVCodecParameters *par);
   void flushForSeek(double t);
+  // Unlocks while connecting. A live stream that dropped, connected again
+  // with growing waits: true when reading goes on (or it failed, said),
+  // false when the server says the stream is gone (its end).
+  bool reconnectLive(std::unique_lock<std::mutex> &lk);
+  // What a stream buffers before it starts and after a stall (seconds).
+  double bufferGoalSec() const;
 
   // ---- the decoder threads (DecodeLoop.cpp) --------------------------------
   void decodeLoop(StreamSide &side);
@@ -365,7 +390,8 @@ struct Session : std::enable_shared_from_this<Session> {
   void updateAudioClock(double played);
   qint64 pullSound(char *data, qint64 max, double played);
   qint64 pullStretched(char *data, qint64 max);
-  void setRate(double r);
+  void setRate(double r); // the user's rate
+  void applyRate();
 
   // ---- the presenter (Presenter.cpp) ---------------------------------------
   void presentLoop();
@@ -373,6 +399,9 @@ struct Session : std::enable_shared_from_this<Session> {
   void dropStale();
   double bufferedAhead() const;
   void evaluateBuffering();
+  // Keeps a live stream near its live edge: plays faster, or jumps.
+  void followLiveEdge();
+  void jumpToLiveEdge();
   bool presentFirst(std::unique_lock<std::mutex> &lk);
   bool stepFrame(std::unique_lock<std::mutex> &lk);
   // Lock held. After a picture left the ring, or sound left the chunk queue.

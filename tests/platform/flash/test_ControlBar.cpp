@@ -311,7 +311,14 @@ INSTANTIATE_TEST_SUITE_P(
                       OsdCase{"Hours", osdState(3723000, 7200000, 0.005, false, false),
                               "1:02:03 / 2:00:00", "Volume 1%", "Pause"},
                       OsdCase{"Silent", osdState(0, 0, 0.0, false, false), "0:00", "Volume 0%",
-                              "Pause"}),
+                              "Pause"},
+                      OsdCase{"Live",
+                              [] {
+                                auto s = osdState(75000, 0, 1.0, false, true);
+                                s.live = true;
+                                return s;
+                              }(),
+                              "1:15 / LIVE", "Volume 100%", "Play"}),
     [](const auto &row) { return std::string(row.param.name); });
 
 // The speed keys: `]` six times from 1, `[` six times from 2, and speeds off

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -496,6 +497,33 @@ TEST_F(PlayerControl, StalledStreamBuffersThenGoesOn) {
   server.resume();
   ASSERT_TRUE(waitFor([&] { return playEnds() == 1; }));
   EXPECT_TRUE(flash.overlayText().isEmpty());
+}
+
+// A live stream (no length, it grows) shows "LIVE" for its duration and no
+// knob; a dropped connection is said over the picture until it is back.
+TEST_F(PlayerControl, LiveStreamShowsLiveAndSaysWhenItReconnects) {
+  FlvServer server("live_10s.flv", FlvServer::Mode::Growing);
+  server.grow(server.size() / 3);
+  loadTarget(server.url(kLiveClip), "fscEvent*true*b||bufferTime*10.00*f||");
+  ASSERT_TRUE(waitFrame());
+  ASSERT_TRUE(waitFor([&] { return flash.hasMediaInfo(); }));
+  EXPECT_TRUE(flash.mediaInfo().live);
+  EXPECT_FALSE(flash.mediaInfo().seekable);
+  EXPECT_TRUE(flash::timeText(flash.barState()).endsWith(" / LIVE"))
+      << flash::timeText(flash.barState()).toStdString();
+  QSignalSpy reconnecting(&flash.engine(), &media::MediaPlayer::reconnecting);
+  server.setNotFound();
+  holdClock(0.0); // the wait before connecting again lasts while the clock stands
+  server.dropConnections();
+  ASSERT_TRUE(waitFor([&] { return reconnecting.count() > 0; }));
+  EXPECT_EQ(reconnecting.at(0).at(0).toInt(), 1);
+  ASSERT_TRUE(waitFor([&] { return flash.overlayText() == "Connection lost. Reconnecting..."; }))
+      << flash.overlayText().toStdString();
+  EXPECT_EQ(playEnds(), 0);
+  releaseClock();
+  // The relay knows the stream no more: it has ended, and says so once.
+  ASSERT_TRUE(waitFor([&] { return playEnds() == 1; }));
+  EXPECT_FALSE(flash.overlayText().startsWith("Connection lost"));
 }
 
 TEST_F(PlayerControl, ClickingAndDraggingTheSeekBarSeeks) {

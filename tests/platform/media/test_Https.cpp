@@ -129,10 +129,12 @@ protected:
   }
   void TearDown() override { ::unsetenv("OV_CA_FILE"); }
   void Trust(bool testAuthority) {
+    // Through Qt, whose lock the engine's reading takes too: engine threads
+    // of earlier tests may still be reading the environment.
     if (testAuthority)
-      ::setenv("OV_CA_FILE", QFile::encodeName(ca.caFile()).constData(), 1);
+      qputenv("OV_CA_FILE", QFile::encodeName(ca.caFile()));
     else
-      ::unsetenv("OV_CA_FILE");
+      qunsetenv("OV_CA_FILE");
   }
   // Plays `url` to its end; false with the reason when it does not.
   ::testing::AssertionResult PlaysToTheEnd(const QString &url) {

@@ -6,6 +6,7 @@
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
 }
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@ extern "C" {
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -109,6 +111,100 @@ TEST(MediaCompositeOnBlack, ScalesColourByAlphaAndMakesOpaque) {
   EXPECT_EQ(img.pixel(0, 0), qRgb(200, 100, 50));
   EXPECT_EQ(img.pixel(1, 0), qRgb(0, 0, 0));
   EXPECT_EQ(img.pixel(2, 0), qRgb(100, 50, 25));
+}
+
+// A 4:2:0 picture whose luma and chroma run smoothly across it, so that the
+// ways of scaling it differ by rounding only.
+AVFrame *gradientPicture(QSize size) {
+  AVFrame *f = av_frame_alloc();
+  f->format = AV_PIX_FMT_YUV420P;
+  f->width = size.width();
+  f->height = size.height();
+  if (av_frame_get_buffer(f, 0) < 0) {
+    av_frame_free(&f);
+    return nullptr;
+  }
+  const int w = size.width(), h = size.height();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      f->data[0][y * f->linesize[0] + x] = uint8_t(30 + 150 * x / w + 50 * y / h);
+  for (int y = 0; y < (h + 1) / 2; ++y)
+    for (int x = 0; x < (w + 1) / 2; ++x) {
+      f->data[1][y * f->linesize[1] + x] = uint8_t(100 + 60 * x / ((w + 1) / 2));
+      f->data[2][y * f->linesize[2] + x] = uint8_t(150 - 50 * y / ((h + 1) / 2));
+    }
+  return f;
+}
+
+// f to RGB32 at out in one pass of FFmpeg's scaler.
+QImage onePass(const AVFrame *f, QSize out) {
+  // Room for the whole vector blocks the scaler writes past a row's end.
+  QImage img((out.width() + 31) & ~15, out.height() + 2, QImage::Format_RGB32);
+  SwsContext *sws =
+      sws_getContext(f->width, f->height, AVPixelFormat(f->format), out.width(), out.height(),
+                     AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (!sws)
+    return {};
+  uint8_t *dst[4] = {img.bits(), nullptr, nullptr, nullptr};
+  int stride[4] = {int(img.bytesPerLine()), 0, 0, 0};
+  sws_scale(sws, f->data, f->linesize, 0, f->height, dst, stride);
+  sws_freeContext(sws);
+  return img.copy(0, 0, out.width(), out.height());
+}
+
+int channelDistance(QRgb a, QRgb b) {
+  return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                   std::abs(qBlue(a) - qBlue(b))});
+}
+
+// Where the two images differ most, over every pixel (the last column and
+// the last row, which the odd heights' doubled row borders, above all).
+struct Worst {
+  int distance = 0;
+  QPoint at;
+};
+Worst worstPixel(const QImage &a, const QImage &b) {
+  Worst w;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (const int d = channelDistance(a.pixel(x, y), b.pixel(x, y)); d > w.distance)
+        w = {d, QPoint(x, y)};
+  return w;
+}
+
+// The scaler scales 4:2:0 in YUV first and converts at the output size, with
+// an extra row for odd heights: its picture must be the one a single pass
+// of FFmpeg's scaler makes, and the source's, within rounding, at the sizes
+// the window and full screen use.
+TEST(MediaScaler, TwoPassesMatchOnePassAndTheSource) {
+  ASSERT_TRUE(media::ffmpeg::waitUntilLoaded().isEmpty());
+  const std::pair<QSize, QSize> cases[] = {
+      {{320, 240}, {419, 315}},     {{640, 360}, {419, 236}},   {{640, 360}, {419, 237}},
+      {{1280, 720}, {419, 236}},    {{1920, 1080}, {419, 236}}, {{640, 360}, {565, 318}},
+      {{1920, 1080}, {1854, 1043}}, {{640, 360}, {1920, 1080}}, {{320, 240}, {1440, 1080}},
+      {{426, 240}, {427, 241}},
+  };
+  for (const auto &[src, out] : cases) {
+    AVFrame *f = gradientPicture(src);
+    ASSERT_NE(f, nullptr);
+    media::Scaler scaler;
+    const QImage got = scaler.render(f, out);
+    const QImage one = onePass(f, out);
+    // The source at its own size, converted without scaling, then scaled.
+    const QImage source =
+        onePass(f, src).scaled(out, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    av_frame_free(&f);
+    ASSERT_EQ(got.size(), out);
+    const std::string name = std::to_string(src.width()) + "x" + std::to_string(src.height()) +
+                             " to " + std::to_string(out.width()) + "x" +
+                             std::to_string(out.height());
+    const Worst vsOne = worstPixel(got, one);
+    EXPECT_LE(vsOne.distance, 6) << name << ": against one pass at " << vsOne.at.x() << ","
+                                 << vsOne.at.y();
+    const Worst vsSource = worstPixel(got, source);
+    EXPECT_LE(vsSource.distance, 8)
+        << name << ": against the source at " << vsSource.at.x() << "," << vsSource.at.y();
+  }
 }
 
 } // namespace
