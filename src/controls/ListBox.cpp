@@ -13,8 +13,6 @@
 
 namespace ov {
 
-using namespace liststyle;
-
 TIListBox::TIListBox(QWidget *AOwner) : TIGUIListControl(AOwner), FItems(this) {
   SetColor(RGBToColor(255, 255, 255));
 }

@@ -5,7 +5,7 @@
 
 #include "ControlTypes.h"
 
-namespace ov::liststyle {
+namespace ov {
 inline constexpr TColor kFlatFrame = RGBToColor(128, 128, 142);
 inline constexpr TColor kFlatSelPen = RGBToColor(49, 106, 197);
 inline constexpr TColor kFlatSelFill = RGBToColor(193, 210, 238);
@@ -18,4 +18,4 @@ inline constexpr TColor kFlatPartFill = RGBToColor(78, 146, 214);
 inline constexpr TColor kFlatHotPen = RGBToColor(192, 220, 192);
 inline constexpr TColor kLowFocusedText = RGBToColor(255, 200, 0);
 inline constexpr TColor kLowActiveText = RGBToColor(255, 157, 60);
-} // namespace ov::liststyle
+} // namespace ov

@@ -13,8 +13,6 @@
 
 namespace ov {
 
-using namespace liststyle;
-
 TIGUIListControl::TIGUIListControl(QWidget *AOwner) : TIListControl(AOwner) {
   ScrollBar()->OnDrawControl = [this](QPainter &c, TDrawScrollBar t, const TRect &r,
                                       TButtonState s) { DrawScrollBar(c, t, r, s); };

@@ -34,7 +34,7 @@ TXPMenuColors XPMenuColors() {
   c.Separator = Sys(syscolor::BtnFace);
   // A line in the face colour on the face would not show.
   c.SeparatorLine = Sys(syscolor::BtnShadow);
-  c.Select = XPMenuDim(Sys(syscolor::Highlight), xpmenu::kDimLevel);
+  c.Select = XPMenuDim(Sys(syscolor::Highlight), kMenuDimLevel);
   c.SelectBorder = Sys(syscolor::Highlight);
   c.SelectText = Sys(syscolor::MenuText);
   c.Checked = Sys(syscolor::Highlight);
@@ -59,31 +59,29 @@ TXPMenuItemLook XPMenuItemLook(const TXPMenuColors &Colors, bool Selected, bool 
 }
 
 TXPMenuItemLayout XPMenuItemLayout(const QRect &Item) {
-  using namespace xpmenu;
   TXPMenuItemLayout l;
   const int x = Item.x(), y = Item.y(), w = Item.width(), h = Item.height();
-  l.IconColumn = QRect(x, y, kIconWidth, h);
-  const int box = std::max(0, std::min(kIconWidth - 6, h - 2));
-  l.CheckBox = QRect(x + (kIconWidth - box) / 2, y + (h - box) / 2, box, box);
-  const int textLeft = x + kIconWidth + kTextGap;
-  l.Text = QRect(textLeft, y, std::max(0, x + w - kRightMargin - textLeft), h);
-  l.Arrow = QRect(x + w - kRightMargin, y, kRightMargin, h);
+  l.IconColumn = QRect(x, y, kMenuIconWidth, h);
+  const int box = std::max(0, std::min(kMenuIconWidth - 6, h - 2));
+  l.CheckBox = QRect(x + (kMenuIconWidth - box) / 2, y + (h - box) / 2, box, box);
+  const int textLeft = x + kMenuIconWidth + kMenuTextGap;
+  l.Text = QRect(textLeft, y, std::max(0, x + w - kMenuRightMargin - textLeft), h);
+  l.Arrow = QRect(x + w - kMenuRightMargin, y, kMenuRightMargin, h);
   l.Selection = Item;
   l.SeparatorLine = QRect(textLeft, y + h / 2, std::max(0, x + w - textLeft), 1);
   return l;
 }
 
 QSize XPMenuItemSize(const QSize &Contents, bool Separator, bool HasShortcuts) {
-  using namespace xpmenu;
-  const int frame = kIconWidth + kTextGap + kRightMargin;
+  const int frame = kMenuIconWidth + kMenuTextGap + kMenuRightMargin;
   if (Separator)
-    return {frame, kSeparatorHeight};
-  return {frame + Contents.width() + (HasShortcuts ? kShortcutGap : 0),
-          std::max(Contents.height() + 6, kMinItemHeight)};
+    return {frame, kMenuSeparatorHeight};
+  return {frame + Contents.width() + (HasShortcuts ? kMenuShortcutGap : 0),
+          std::max(Contents.height() + 6, kMenuMinItemHeight)};
 }
 
 QString XPMenuFontFamily(const QStringList &Installed, const QString &DesktopFamily) {
-  for (const QString &f : xpmenu::kCjkFamilies)
+  for (const QString &f : kMenuCjkFamilies)
     if (Installed.contains(f, Qt::CaseInsensitive))
       return f;
   return DesktopFamily;
@@ -91,7 +89,7 @@ QString XPMenuFontFamily(const QStringList &Installed, const QString &DesktopFam
 
 QFont XPMenuFont() {
   QFont f(XPMenuFontFamily(QFontDatabase::families(), QApplication::font().family()));
-  f.setPointSize(xpmenu::kFontPoints);
+  f.setPointSize(kMenuFontPoints);
   return f;
 }
 
@@ -207,7 +205,7 @@ void TXPMenuStyle::DrawMenuItem(const QStyleOption *Option, QPainter *p,
   const QColor mark = enabled ? c.Checked : c.Disabled;
   if (checked && !L.CheckBox.isEmpty()) {
     const QRect b = L.CheckBox;
-    p->fillRect(b, look.Selection ? look.SelectFill : XPMenuDim(c.Checked, xpmenu::kDimLevel));
+    p->fillRect(b, look.Selection ? look.SelectFill : XPMenuDim(c.Checked, kMenuDimLevel));
     p->setPen(mark);
     p->setBrush(Qt::NoBrush);
     p->drawRect(b.adjusted(0, 0, -1, -1));

@@ -18,27 +18,25 @@ class QMenu;
 
 namespace ov {
 
-namespace xpmenu {
 // The menu styler's settings that concern the menus.
-inline constexpr int kIconWidth = 24;
-inline constexpr int kFontPoints = 9;
+inline constexpr int kMenuIconWidth = 24;
+inline constexpr int kMenuFontPoints = 9;
 // How far the selection fill is taken from the highlight colour toward white:
 // the highlight keeps this share, in percent.
-inline constexpr int kDimLevel = 30;
+inline constexpr int kMenuDimLevel = 30;
 // Text starts this far right of the icon column.
-inline constexpr int kTextGap = 8;
+inline constexpr int kMenuTextGap = 8;
 // Between a label and its right-aligned shortcut.
-inline constexpr int kShortcutGap = 24;
+inline constexpr int kMenuShortcutGap = 24;
 // Right of the text: the room a sub-menu arrow is drawn in.
-inline constexpr int kRightMargin = 17;
+inline constexpr int kMenuRightMargin = 17;
 // Items are at least as high as the icon column is wide, less a little.
-inline constexpr int kMinItemHeight = 22;
-inline constexpr int kSeparatorHeight = 5;
+inline constexpr int kMenuMinItemHeight = 22;
+inline constexpr int kMenuSeparatorHeight = 5;
 // The faces tried for the menus, in order; each covers the Chinese texts.
-inline const QStringList kCjkFamilies = {
+inline const QStringList kMenuCjkFamilies = {
     QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYi Zen Hei"),
     QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Droid Sans Fallback")};
-} // namespace xpmenu
 
 // The colours of the styler, from the program's system-colour table.
 struct TXPMenuColors {

@@ -130,7 +130,7 @@ TEST(XPMenuFont, NinePointsAndChineseWhereTheFaceIsInstalled) {
   const QFont f = XPMenuFont();
   EXPECT_EQ(f.pointSize(), 9);
   EXPECT_EQ(f.family(), XPMenuFontFamily(QFontDatabase::families(), QApplication::font().family()));
-  if (xpmenu::kCjkFamilies.contains(f.family())) {
+  if (kMenuCjkFamilies.contains(f.family())) {
     EXPECT_TRUE(QFontMetrics(f).inFontUcs4(0x6587)) << "文 must be in the face";
   }
 }
