@@ -319,7 +319,10 @@ void Session::presentLoop() {
           video.active() && frames.empty() && video.queue.empty() && video.finished != serial;
       const bool audioStarved =
           audio.active() && chunks.empty() && audio.queue.empty() && audio.finished != serial;
-      if (videoStarved || audioStarved) {
+      // Starved with the goal read already is a decoder still at work (its
+      // packets taken, its picture not out yet), not a stall to buffer:
+      // buffering would end at once, and start again, round and round.
+      if ((videoStarved || audioStarved) && bufferPercent(bufferedAhead(), bufferGoalSec()) < 100) {
         qCDebug(lcMedia) << "stalled; buffering" << bufferGoalSec() << "s";
         buffering = true;
         bufferPct = -1;

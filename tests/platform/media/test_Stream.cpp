@@ -373,8 +373,9 @@ TEST(MediaStream, DroppedLiveStreamConnectsAgainAndItsEndStartsNothing) {
   live.server.dropConnections();
   live.growTo(4000);
   ASSERT_TRUE(h.waitUntil([&] { return live.server.requests() >= 2; }));
-  ASSERT_TRUE(h.waitUntil([&] { return h.player.positionMs() > 2500; })) << h.player.positionMs();
-  ASSERT_GE(reconnecting.count(), 2);
+  ASSERT_TRUE(h.waitUntil([&] {
+    return h.player.positionMs() > 2500 && reconnecting.count() >= 2;
+  })) << h.player.positionMs();
   EXPECT_EQ(reconnecting.at(0).at(0).toInt(), 1) << "the drop is said";
   EXPECT_EQ(reconnecting.last().at(0).toInt(), 0) << "and that it is back";
   EXPECT_EQ(h.ends.count(), 0);
