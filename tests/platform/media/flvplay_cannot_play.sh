@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # flvplay --quit-at-end ends by itself, with a non-zero status and the reason,
 # when the media cannot be played: scripts and benchmarks need no timeout of
-# their own (issue 23, item 18).
+# their own.
 # Usage: flvplay_cannot_play.sh FLVPLAY
 set -euo pipefail
 flvplay=$1

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sound through a real sound device (issue 23, item 1): each file plays in the
+# Sound through a real sound device: each file plays in the
 # demo player to a private PulseAudio server's null sink at 48 kHz while
 # parec records the sink's monitor; the recorded sound must last the media's
 # 10 s (within a few tenths) with no silent gap inside. Before the fix, 8 kHz

@@ -56,7 +56,7 @@ struct EdgeCase {
   QSize out;
 };
 
-// Issue 23 item 13: at widths that are not a multiple of 8, the vector code of
+// At widths that are not a multiple of 8, the vector code of
 // FFmpeg's YUV to RGB conversion writes no pixel of the last partial block
 // when a whole block would not fit in the picture's row, and those columns
 // kept whatever the memory held: stray pixels at the right edge. Each picture

@@ -56,7 +56,7 @@ std::shared_ptr<media::Session> playingSession(std::shared_ptr<media::TestClock>
   return s;
 }
 
-// Issue 23 item 1: a device that asks for a second at once (Qt's PulseAudio
+// A device that asks for a second at once (Qt's PulseAudio
 // sink reads 16 KiB, a second of 8 kHz mono) while 0.3 s is decoded gets the
 // 0.3 s and nothing more; it used to get the rest as silence, which then
 // played between every two pieces of sound.
