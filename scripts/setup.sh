@@ -34,6 +34,8 @@ packages=(
   pulseaudio pulseaudio-utils
   # peers the benchmarks compare against
   mediainfo mpv hyperfine time bc
+  # a small local web server in an end-to-end test, and an fsync in the converter's benchmark
+  python3
   # profiling the player while it plays (perf record -g)
   linux-perf
   # Qt's platform plugins need these at run time
