@@ -1,6 +1,7 @@
 #include "ArchiveTools.h"
 
 #include "AppLog.h"
+#include "AtomicFile.h"
 #include "FlvRepair.h"
 #include "FlvSource.h"
 #include "Mp4Convert.h"
@@ -53,69 +54,54 @@ RepairOutcome WriteRepairedFile(const QString &Source, const QString &Target,
                                 const std::atomic<bool> &Cancel,
                                 const std::function<void(double)> &Progress) {
   RepairOutcome out;
-  const QByteArray src = desktop::PathToBytes(Source), dst = desktop::PathToBytes(Target);
+  const QByteArray src = desktop::PathToBytes(Source);
   auto source = flvlib::FileSource::open(src.constData());
   if (!source) {
     out.text = QStringLiteral("\"%1\" cannot be read.").arg(Name(Source));
     return out;
   }
-  const QByteArray tmp = dst + ".part-" + QByteArray::number(qint64(::getpid()));
-  const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) {
-    out.text =
-        QStringLiteral("\"%1\" cannot be written: %2")
-            .arg(QDir::toNativeSeparators(Target), QString::fromLocal8Bit(std::strerror(errno)));
-    return out;
-  }
+  flvlib::RepairResult r;
   int writeError = 0;
-  const flvlib::RepairResult r = flvlib::WriteRepairedFlv(
-      *source,
-      [&](const uint8_t *p, size_t n) {
-        if (Cancel)
-          return false;
-        while (n > 0) {
-          const ssize_t w = ::write(fd, p, n);
-          if (w < 0 && errno == EINTR)
-            continue;
-          if (w <= 0) {
-            writeError = w < 0 ? errno : ENOSPC;
-            return false;
-          }
-          p += w;
-          n -= size_t(w);
-        }
-        return true;
-      },
-      [&](uint64_t done, uint64_t total) {
-        if (Progress && total > 0)
-          Progress(double(done) / double(total));
+  // The user's answer to "Replace it?" was asked before; the one writer of
+  // the user's files puts the copy on the disk before it takes the name.
+  const desktop::TReplaceResult written =
+      desktop::ReplaceFileWith(Target, [&](int Fd, const QByteArray &) -> std::optional<QString> {
+        r = flvlib::WriteRepairedFlv(
+            *source,
+            [&](const uint8_t *p, size_t n) {
+              if (Cancel)
+                return false;
+              while (n > 0) {
+                const ssize_t w = ::write(Fd, p, n);
+                if (w < 0 && errno == EINTR)
+                  continue;
+                if (w <= 0) {
+                  writeError = w < 0 ? errno : ENOSPC;
+                  return false;
+                }
+                p += w;
+                n -= size_t(w);
+              }
+              return true;
+            },
+            [&](uint64_t done, uint64_t total) {
+              if (Progress && total > 0)
+                Progress(double(done) / double(total));
+            });
+        if (r.ok)
+          return std::nullopt;
+        return writeError ? QString::fromLocal8Bit(std::strerror(writeError))
+                          : QString::fromStdString(r.error);
       });
-  bool ok = r.ok && ::fsync(fd) == 0;
-  if (r.ok && !ok)
-    writeError = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    writeError = errno;
-  }
-  if (ok && ::rename(tmp.constData(), dst.constData()) != 0) {
-    ok = false;
-    writeError = errno;
-  }
-  if (!ok) {
-    ::unlink(tmp.constData());
+  if (!written) {
     out.cancelled = bool(Cancel);
     if (!out.cancelled)
-      out.text = writeError ? QStringLiteral("\"%1\" cannot be written: %2")
-                                  .arg(QDir::toNativeSeparators(Target),
-                                       QString::fromLocal8Bit(std::strerror(writeError)))
-                            : QStringLiteral("\"%1\" cannot be repaired: %2")
-                                  .arg(Name(Source), QString::fromStdString(r.error));
+      out.text =
+          r.ok || writeError
+              ? QStringLiteral("\"%1\" cannot be written: %2")
+                    .arg(QDir::toNativeSeparators(Target), written.Cause)
+              : QStringLiteral("\"%1\" cannot be repaired: %2").arg(Name(Source), written.Cause);
     return out;
-  }
-  const QByteArray dir = desktop::PathToBytes(QFileInfo(Target).absolutePath());
-  if (const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
   }
   out.ok = true;
   QStringList mended;

@@ -275,8 +275,27 @@ QString TReplaceResult::Message(const QString &Path) const {
   return QStringLiteral("Cannot write \"%1\": %2").arg(Path, Cause);
 }
 
-TReplaceResult ReplaceFileAtomically(const QString &Path, const QByteArray &Data,
-                                     const TReplaceOptions &Options) {
+namespace {
+
+// What one replacement does between making its temporary file and naming it:
+// 0, an errno, or -1 with the cause set.
+using TContent = std::function<int(int Fd, const QByteArray &TempName, QString *Cause)>;
+
+// A new name that may not replace what has it; link() where the file system
+// has no such rename, since link() never replaces either.
+int RenameKeeping(const QByteArray &From, const QByteArray &To) {
+  if (::renameat2(AT_FDCWD, From.constData(), AT_FDCWD, To.constData(), RENAME_NOREPLACE) == 0)
+    return 0;
+  if (errno != EINVAL && errno != ENOSYS)
+    return errno;
+  if (::link(From.constData(), To.constData()) != 0)
+    return errno;
+  ::unlink(From.constData());
+  return 0;
+}
+
+TReplaceResult Replace(const QString &Path, const TReplaceOptions &Options,
+                       const TContent &Content) {
   const QByteArray name = PathToBytes(Path);
   if (name.isEmpty() || name.endsWith('/'))
     return Fault(TReplaceResult::TFault::Io, EINVAL, QStringLiteral("this is not a file name"));
@@ -287,6 +306,8 @@ TReplaceResult ReplaceFileAtomically(const QString &Path, const QByteArray &Data
   const TTarget target = ResolveTarget(name);
   if (target.Error != 0)
     return IoFault(target.Error);
+  if (target.Exists && Options.KeepExisting)
+    return Fault(TReplaceResult::TFault::Exists, EEXIST, QStringLiteral("a file has that name"));
   if (target.Exists) {
     if (!S_ISREG(target.St.st_mode))
       return Fault(
@@ -335,23 +356,27 @@ TReplaceResult ReplaceFileAtomically(const QString &Path, const QByteArray &Data
       qCDebug(lcDesktop) << "the owner of" << Path << "could not be kept:" << ErrnoText(errno);
   }
 
-  for (qsizetype done = 0; done < Data.size();) {
-    const ssize_t n = WriteSome(fd.get(), Data.constData() + done, size_t(Data.size() - done));
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return failAndClean(errno);
-    }
-    if (n == 0)
-      return failAndClean(ENOSPC);
-    done += n;
+  QString cause;
+  if (const int error = Content(fd.get(), temp, &cause); error != 0) {
+    TReplaceResult r = failAndClean(error > 0 ? error : 0);
+    if (error < 0)
+      r.Cause = cause;
+    return r;
   }
   if (SyncFd(fd.get()) != 0)
     return failAndClean(errno);
   if (!fd.Close())
     return failAndClean(errno);
-  if (::rename(temp.constData(), target.Path.constData()) != 0)
+  if (Options.KeepExisting) {
+    if (const int error = RenameKeeping(temp, target.Path); error != 0) {
+      TReplaceResult r = failAndClean(error);
+      if (error == EEXIST)
+        r.Fault = TReplaceResult::TFault::Exists, r.Cause = QStringLiteral("a file has that name");
+      return r;
+    }
+  } else if (::rename(temp.constData(), target.Path.constData()) != 0) {
     return failAndClean(errno);
+  }
 
   // The new name lives in the folder: flush it too, so a power cut after a
   // save keeps the new file. The file is in place already, so a failure here
@@ -361,6 +386,37 @@ TReplaceResult ReplaceFileAtomically(const QString &Path, const QByteArray &Data
     qCWarning(lcDesktop) << "could not flush the folder of" << Path
                          << "to the disk:" << ErrnoText(errno);
   return {};
+}
+
+} // namespace
+
+TReplaceResult ReplaceFileAtomically(const QString &Path, const QByteArray &Data,
+                                     const TReplaceOptions &Options) {
+  return Replace(Path, Options, [&Data](int Fd, const QByteArray &, QString *) {
+    for (qsizetype done = 0; done < Data.size();) {
+      const ssize_t n = WriteSome(Fd, Data.constData() + done, size_t(Data.size() - done));
+      if (n < 0) {
+        if (errno == EINTR)
+          continue;
+        return errno;
+      }
+      if (n == 0)
+        return ENOSPC;
+      done += n;
+    }
+    return 0;
+  });
+}
+
+TReplaceResult ReplaceFileWith(const QString &Path, const TFillFile &Fill,
+                               const TReplaceOptions &Options) {
+  return Replace(Path, Options, [&Fill](int Fd, const QByteArray &TempName, QString *Cause) {
+    const std::optional<QString> why = Fill(Fd, TempName);
+    if (!why)
+      return 0;
+    *Cause = *why;
+    return -1;
+  });
 }
 
 void SetFileWriteHooksForTest(TFileWriteHooks NewHooks) {

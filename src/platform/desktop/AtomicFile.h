@@ -70,6 +70,7 @@ struct TReplaceResult {
     NotRegular, // a folder, FIFO, device or socket has the name: it stays
     ReadOnly,   // the user made the file read-only: it stays as it was
     Io,         // a step failed (no space, no permission on the folder, ...)
+    Exists,     // KeepExisting: a file has the name, or came to have it meanwhile
   };
   TFault Fault = TFault::None;
   int Error = 0;
@@ -88,6 +89,9 @@ struct TReplaceOptions {
   // The mode the new file gets. Unset: the replaced file's own, or 0666 less
   // the umask for a new file.
   std::optional<mode_t> Mode;
+  // The file must be new: one that has the name, or gets it while the new
+  // one is written, is never replaced.
+  bool KeepExisting = false;
 };
 
 // Replaces the file at Path with Data as described at the top; Path itself
@@ -96,6 +100,16 @@ struct TReplaceOptions {
 // gone again after any failure.
 TReplaceResult ReplaceFileAtomically(const QString &Path, const QByteArray &Data,
                                      const TReplaceOptions &Options = {});
+
+// The same for a file too large to hold in memory, or one another library
+// writes by its name (a muxer): Fill gets the temporary file, created empty
+// with its mode set, as a descriptor and by name, and writes the whole file;
+// it returns nothing when done, or why not, and the temporary file then goes
+// (Fault Io with that cause). Only a file Fill finished is put on the disk
+// and named.
+using TFillFile = std::function<std::optional<QString>(int Fd, const QByteArray &TempName)>;
+TReplaceResult ReplaceFileWith(const QString &Path, const TFillFile &Fill,
+                               const TReplaceOptions &Options = {});
 
 // The calls that put the bytes on the disk; tests replace them to see the
 // order of the steps or to make one fail (a full disk). An empty function

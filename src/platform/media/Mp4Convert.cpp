@@ -1,5 +1,6 @@
 #include "Mp4Convert.h"
 
+#include "AtomicFile.h"
 #include "Demuxer.h"
 #include "FfmpegLibs.h"
 #include "MediaLog.h"
@@ -119,15 +120,34 @@ public:
     av_packet_free(&outPkt_);
     av_frame_free(&frame_);
     av_frame_free(&conv_);
-    if (!tmp_.isEmpty())
-      QFile::remove(tmp_);
   }
 
   ConversionResult run() {
     ConversionResult r;
-    if (!open(r) || !makeTracks(r) || !learnFormats(r) || !begin(r) || !copyAll(r) || !finish(r) ||
-        !check(r))
+    if (!open(r))
       return r;
+    // Written and checked under a temporary name; only a result that checked
+    // out is put on the disk and named, and never over a file.
+    desktop::TReplaceOptions options;
+    options.KeepExisting = true;
+    const desktop::TReplaceResult written = desktop::ReplaceFileWith(
+        target_,
+        [&](int, const QByteArray &temp) -> std::optional<QString> {
+          tmp_ = temp;
+          if (makeTracks(r) && learnFormats(r) && begin(r) && copyAll(r) && finish(r) && check(r))
+            return std::nullopt;
+          if (oc_ && oc_->pb)
+            avio_closep(&oc_->pb);
+          return r.error.isEmpty() ? QStringLiteral("cancelled") : r.error;
+        },
+        options);
+    if (!written) {
+      if (!r.cancelled && r.error.isEmpty())
+        r.error = written.Fault == desktop::TReplaceResult::TFault::Exists
+                      ? QStringLiteral("%1 exists").arg(QFileInfo(target_).fileName())
+                      : QStringLiteral("cannot write the MP4: %1").arg(written.Cause);
+      return r;
+    }
     r.ok = true;
     r.output = target_;
     return r;
@@ -180,8 +200,7 @@ private:
     if (video < 0 && audio < 0)
       return fail(r, QStringLiteral("it holds no picture or sound"));
     demuxer_->selectStreams(video, audio);
-    tmp_ = target_ + QStringLiteral(".part-%1").arg(getpid());
-    const QByteArray tmpUrl = QByteArray("file:") + QFile::encodeName(tmp_);
+    const QByteArray tmpUrl = QByteArray("file:") + tmp_;
     if (avformat_alloc_output_context2(&oc_, nullptr, "mp4", tmpUrl.constData()) < 0 || !oc_)
       return fail(r, QStringLiteral("cannot make an MP4 here"));
     for (int index : {video, audio}) {
@@ -607,29 +626,7 @@ private:
       ret = avio_closep(&oc_->pb);
     if (ret < 0)
       return fail(r, QStringLiteral("cannot write the MP4: %1").arg(Why(ret)));
-    if (cancel_)
-      return fail(r, {});
-    // On the disk before it takes its name: a crash never leaves a target
-    // that is only partly there.
-    const QByteArray tmp = QFile::encodeName(tmp_), target = QFile::encodeName(target_);
-    const int fd = ::open(tmp.constData(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0)
-      ::close(fd);
-    if (!synced)
-      return fail(r, QStringLiteral("cannot write the MP4: %1").arg(Why(AVERROR(errno))));
-    // Never over a file that came to be meanwhile.
-    if (::renameat2(AT_FDCWD, tmp.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0)
-      return fail(r, errno == EEXIST
-                         ? QStringLiteral("%1 exists").arg(QFileInfo(target_).fileName())
-                         : QStringLiteral("cannot name the result: %1").arg(Why(AVERROR(errno))));
-    tmp_.clear();
-    const QByteArray dir = QFile::encodeName(QFileInfo(target_).absolutePath());
-    if (const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-      ::fsync(dfd);
-      ::close(dfd);
-    }
-    return true;
+    return cancel_ ? fail(r, {}) : true;
   }
 
   // Opened again: as long as what was read, within a frame, and as large.
@@ -641,12 +638,9 @@ private:
     av_dict_set(&opts, "protocol_whitelist", "file", 0);
     int err = 0;
     const AVIOInterruptCB cb{&Conversion::interrupted, this};
-    auto result = openDemuxer(QByteArray("file:") + QFile::encodeName(target_), cb, &opts, &err);
+    auto result = openDemuxer(QByteArray("file:") + tmp_, cb, &opts, &err);
     av_dict_free(&opts);
-    auto reject = [&](const QString &why) {
-      QFile::remove(target_);
-      return fail(r, why);
-    };
+    auto reject = [&](const QString &why) { return fail(r, why); };
     if (!result)
       return reject(QStringLiteral("the result does not open: %1").arg(Why(err)));
     r.durationSec = result->durationSec();
@@ -671,7 +665,8 @@ private:
     return true;
   }
 
-  QString source_, target_, tmp_;
+  QString source_, target_;
+  QByteArray tmp_; // the temporary file the result is written to
   const std::atomic<bool> &cancel_;
   std::function<void(double)> progress_;
   std::unique_ptr<Demuxer> demuxer_;

@@ -5,6 +5,7 @@
 #include "AtomicFile.h"
 #include "HostileFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -232,6 +233,54 @@ TEST_F(Replace, ANameAtTheLengthLimitIsReplacedToo) {
   EXPECT_EQ(ov::test::FileBytes(longName), QByteArray("two"));
   EXPECT_EQ(ov::test::FolderEntries(Dir.path()),
             (std::vector<std::string>{"file", std::string(255, 'n')}));
+}
+
+// A file written by its name (a muxer) or in pieces goes the same way: only
+// a fill that finished is named; a new file never replaces one that has, or
+// comes to have, its name.
+TEST_F(Replace, AFilledFileIsNamedOnlyWhenFinishedAndANewOneReplacesNothing) {
+  const auto entries = [&] { return QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden); };
+  const auto fill = [](const QByteArray &bytes) {
+    return [bytes](int, const QByteArray &temp) -> std::optional<QString> {
+      QFile f(QFile::decodeName(temp)); // by name, as another library would
+      if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return QStringLiteral("no write");
+      return std::nullopt;
+    };
+  };
+  // Done: the file is the fill's, under the name, and nothing else is left.
+  ASSERT_TRUE(desktop::ReplaceFileWith(Path, fill("new bytes")));
+  EXPECT_EQ(ov::test::FileBytes(Path), QByteArray("new bytes"));
+  EXPECT_EQ(entries(), QStringList{"file"});
+  // Given up: the old file stays, the temporary goes, the cause is said.
+  const auto failed =
+      desktop::ReplaceFileWith(Path, [](int, const QByteArray &) -> std::optional<QString> {
+        return QStringLiteral("cancelled");
+      });
+  EXPECT_EQ(failed.Fault, desktop::TReplaceResult::TFault::Io);
+  EXPECT_EQ(failed.Cause, QStringLiteral("cancelled"));
+  EXPECT_EQ(ov::test::FileBytes(Path), QByteArray("new bytes"));
+  EXPECT_EQ(entries(), QStringList{"file"});
+  // Must be new: refused when the name is taken, and when it is taken while
+  // the fill runs.
+  desktop::TReplaceOptions keep;
+  keep.KeepExisting = true;
+  EXPECT_EQ(desktop::ReplaceFileWith(Path, fill("x"), keep).Fault,
+            desktop::TReplaceResult::TFault::Exists);
+  const QString other = Dir.filePath(QStringLiteral("other"));
+  const auto raced = desktop::ReplaceFileWith(
+      other,
+      [&](int Fd, const QByteArray &temp) {
+        QFile o(other);
+        o.open(QIODevice::WriteOnly);
+        o.write("theirs");
+        o.close();
+        return fill("ours")(Fd, temp);
+      },
+      keep);
+  EXPECT_EQ(raced.Fault, desktop::TReplaceResult::TFault::Exists);
+  EXPECT_EQ(ov::test::FileBytes(other), QByteArray("theirs"));
+  EXPECT_EQ(entries(), QStringList({"file", "other"}));
 }
 
 TEST(SetFileAside, TakesTheFirstFreeNameAndNeverReplacesOne) {

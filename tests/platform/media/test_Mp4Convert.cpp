@@ -257,7 +257,7 @@ TEST(Mp4Converter, CancelStopsTheBatchAndLeavesNoPartOfTheFileBeingConverted) {
   EXPECT_TRUE(done[0][1].toBool());
   EXPECT_TRUE(done[0][0].toStringList().isEmpty()) << "a cancel is no failure";
   for (const QString &name : Entries(dir.path()))
-    EXPECT_FALSE(name.contains(".part")) << name.toStdString();
+    EXPECT_FALSE(name.contains(".tmp-") || name.contains(".part")) << name.toStdString();
   EXPECT_LT(Entries(dir.path()).size(), 3);
 }
 
