@@ -158,11 +158,12 @@ TEST_F(PlayerKeysForm, ArrowsSeekFromAnotherWidgetAndShiftSeeksFurther) {
   showAndFocus(button);
   ASSERT_TRUE(waitFor([&] { return w.flashPlayer->hasMediaInfo(); }));
   QTest::keyClick(button, Qt::Key_Right);
-  // Five seconds on: the engine reads the target until the key frame at or
-  // before it is up (one each second here), then that key frame's time.
+  // Five seconds on from where it stands (0, or the first picture's 25 ms):
+  // the engine reads the target until the key frame at or before it is up
+  // (one each second here), then that key frame's time.
   const int64_t landed = w.flashPlayer->engine().positionMs();
   EXPECT_GE(landed, 3900);
-  EXPECT_LE(landed, 5000);
+  EXPECT_LE(landed, 5100);
   EXPECT_EQ(w.flashPlayer->osdText(), "0:05 / 0:10");
   QTest::keyClick(button, Qt::Key_Left);
   EXPECT_NEAR(double(w.flashPlayer->engine().positionMs()), 0, 100);
