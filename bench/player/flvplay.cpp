@@ -98,7 +98,7 @@ int main(int argc, char *argv[]) {
   if (cl.isSet(statsOpt))
     QObject::connect(&flash->engine(), &media::MediaPlayer::frameChanged, flash, [&, flash] {
       ++frames;
-      frameSize = flash->engine().currentFrame().size();
+      frameSize = flash->engine().frameSize();
     });
   QTimer positions;
   if (cl.isSet(positionsOpt)) {

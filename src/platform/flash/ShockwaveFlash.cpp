@@ -564,29 +564,15 @@ void TShockwaveFlash::updateBar() {
   }
 }
 
-void TShockwaveFlash::paintContent(QPainter &p, const QRect &clip, bool withOsd) const {
+void TShockwaveFlash::paintContent(QPainter &p, const QRegion &clip, bool withOsd) const {
   const QRect all = rect();
   // Black around the picture only; the picture itself covers the rest.
   const QRegion around = QRegion(all) - QRegion(m_pictureRect);
   for (const QRect &r : around)
-    if (r.intersects(clip))
+    if (clip.intersects(r))
       p.fillRect(r, Qt::black);
-  if (m_pictureRect.intersects(clip)) {
-    const QImage frame = opened() ? m_engine->currentFrame() : QImage();
-    if (frame.isNull())
-      p.fillRect(m_pictureRect, Qt::black);
-    else if (frame.size() == m_pictureRect.size()) {
-      // Clipped to the picture alone, the copy is one block move; under a
-      // clip of several rectangles (the picture and a part of the bar
-      // repainted together) the painter would fill it span by span instead,
-      // and hand those spans to worker threads.
-      p.save();
-      p.setClipRect(m_pictureRect, Qt::IntersectClip);
-      p.drawImage(m_pictureRect.topLeft(), frame);
-      p.restore();
-    } else // only for the moment between a resize and the engine's next frame
-      p.drawImage(m_pictureRect, frame);
-  }
+  if (clip.intersects(m_pictureRect) && !(opened() && m_engine->paintFrame(p, m_pictureRect, clip)))
+    p.fillRect(m_pictureRect, Qt::black);
   const QString text = overlayText();
   if (!text.isEmpty()) {
     // A bold first line, the detail below it in the body weight, centred in
@@ -621,13 +607,13 @@ void TShockwaveFlash::paintContent(QPainter &p, const QRect &clip, bool withOsd)
   }
   if (withOsd && loaded() && !m_osdText.isEmpty())
     flash::paintOsd(p, m_pictureRect, m_osdText, m_options.panelColor);
-  if (withOsd && m_previewMs >= 0 && isBarVisible() && previewRect().intersects(clip))
+  if (withOsd && m_previewMs >= 0 && isBarVisible() && clip.intersects(previewRect()))
     flash::paintSeekPreview(p, previewRect(),
                             m_preview.source().isEmpty() ? QImage() : m_previewPicture,
                             flash::formatTime(m_previewMs), m_options.panelColor, font());
   if (isBarVisible() || (!loaded() && !m_options.playerOverMovie)) {
     const QRect bar = barRect();
-    if (bar.intersects(clip))
+    if (clip.intersects(bar))
       p.drawImage(bar.topLeft(), cachedBar(p.device()->devicePixelRatio()));
   }
 }
@@ -672,14 +658,14 @@ QString TShockwaveFlash::overlayText() const {
 
 void TShockwaveFlash::paintEvent(QPaintEvent *event) {
   QPainter p(this);
-  paintContent(p, event->rect(), true);
+  paintContent(p, event->region(), true);
 }
 
 QImage TShockwaveFlash::renderImage() const {
   QImage image(size(), QImage::Format_RGB32);
   image.fill(Qt::black);
   QPainter p(&image);
-  paintContent(p, rect(), false);
+  paintContent(p, QRegion(rect()), false);
   return image;
 }
 

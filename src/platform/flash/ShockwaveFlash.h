@@ -168,7 +168,7 @@ private:
   void popupOwnMenu(const QPoint &globalPos);
   void sendMouse(uint32_t msg, const QMouseEvent *event);
   int64_t ticks() const;
-  void paintContent(QPainter &p, const QRect &clip, bool withOsd) const;
+  void paintContent(QPainter &p, const QRegion &clip, bool withOsd) const;
   // What the bar shows, in two parts: what only playing moves (the time text
   // and the seek bar, to the pixel), and everything else.
   struct BarKeys {

@@ -11,6 +11,7 @@ extern "C" {
 #include <libavfilter/version_major.h>
 #include <libavformat/avformat.h>
 #include <libavformat/version_major.h>
+#include <libavutil/buffer.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
@@ -45,6 +46,10 @@ extern "C" {
 // longer matches the header's fails to compile, as a conflicting declaration.
 // clang-format off
 #define OV_ENGINE_FUNCTIONS(X) \
+  X(AvUtil, AVBufferPool *, av_buffer_pool_init, (size_t size, AVBufferRef *(*alloc)(size_t size)), (size, alloc)) \
+  X(AvUtil, AVBufferRef *, av_buffer_pool_get, (AVBufferPool *pool), (pool)) \
+  X(AvUtil, void, av_buffer_pool_uninit, (AVBufferPool **pool), (pool)) \
+  X(AvUtil, void, av_buffer_unref, (AVBufferRef **buf), (buf)) \
   X(AvUtil, int, av_channel_layout_compare, (const AVChannelLayout *chl, const AVChannelLayout *chl1), (chl, chl1)) \
   X(AvUtil, int, av_channel_layout_copy, (AVChannelLayout *dst, const AVChannelLayout *src), (dst, src)) \
   X(AvUtil, void, av_channel_layout_default, (AVChannelLayout *ch_layout, int nb_channels), (ch_layout, nb_channels)) \

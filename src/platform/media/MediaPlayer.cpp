@@ -12,6 +12,8 @@
 #include <PathBytes.h>
 
 #include <QMediaDevices>
+#include <QPaintEngine>
+#include <QPainter>
 
 #include <algorithm>
 #include <chrono>
@@ -315,11 +317,103 @@ bool MediaPlayer::isSettled(const SettleMark &mark) const {
   return (idle & s.live) == s.live;
 }
 
-QImage MediaPlayer::currentFrame() const {
-  if (!d->session)
+Picture MediaPlayer::Impl::picture() const {
+  if (!session)
     return {};
-  std::lock_guard lk(d->session->m);
-  return d->session->image;
+  std::lock_guard lk(session->m);
+  return session->picture;
+}
+
+QImage MediaPlayer::Impl::imageOf(const Picture &p) {
+  if (!p.yuv)
+    return p.rgb;
+  if (frameImageOf.lock() != p.yuv) {
+    frameImage = converter.toImage(p);
+    frameImageOf = p.yuv;
+  }
+  return frameImage;
+}
+
+QImage MediaPlayer::currentFrame() const {
+  return d->imageOf(d->picture());
+}
+
+QSize MediaPlayer::frameSize() const {
+  return d->picture().size();
+}
+
+namespace {
+
+// Where target starts in the memory p paints into, when the picture can be
+// written there itself: p paints with the raster engine into an image of
+// 32-bit opaque-compatible pixels, target maps to as many device pixels as
+// the picture has, inside the image, and nothing of it is clipped away (by
+// the paint event's region or a clip of p's own). Null otherwise.
+uchar *directTarget(QPainter &p, const QRect &target, QSize picture, const QRegion &exposed,
+                    qsizetype &stride) {
+  if (!(QRegion(target) - exposed).isEmpty())
+    return nullptr;
+  if (p.hasClipping() && !(QRegion(target) - p.clipRegion()).isEmpty())
+    return nullptr;
+  if (p.opacity() < 1.0 || p.compositionMode() != QPainter::CompositionMode_SourceOver)
+    return nullptr;
+  QPaintEngine *engine = p.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster)
+    return nullptr;
+  QPaintDevice *device = engine->paintDevice();
+  if (!device || device->devType() != QInternal::Image)
+    return nullptr;
+  auto *image = static_cast<QImage *>(device);
+  switch (image->format()) {
+  case QImage::Format_RGB32:
+  case QImage::Format_ARGB32:
+  case QImage::Format_ARGB32_Premultiplied:
+    break;
+  default:
+    return nullptr;
+  }
+  const QTransform t = p.deviceTransform();
+  if (t.type() > QTransform::TxTranslate)
+    return nullptr;
+  const QRect at = target.translated(qRound(t.dx()), qRound(t.dy()));
+  if (target.size() != picture || !image->rect().contains(at))
+    return nullptr;
+  stride = image->bytesPerLine();
+  // The painter has the image detached already; bits() would detach it from
+  // the painter's own reference and write into a copy.
+  return const_cast<uchar *>(image->constBits()) + at.y() * stride + qsizetype(at.x()) * 4;
+}
+
+} // namespace
+
+bool MediaPlayer::paintFrame(QPainter &p, const QRect &target, const QRegion &exposed) const {
+  const Picture pic = d->picture();
+  if (pic.isNull())
+    return false;
+  if (pic.yuv) {
+    qsizetype stride = 0;
+    if (uchar *at = directTarget(p, target, pic.size(), exposed, stride)) {
+      p.beginNativePainting();
+      const bool done = d->converter.convert(*pic.yuv, at, stride);
+      p.endNativePainting();
+      if (done)
+        return true;
+    }
+  }
+  const QImage img = d->imageOf(pic);
+  if (img.isNull())
+    return false;
+  if (img.size() == target.size()) {
+    // Clipped to the picture alone, the copy is one block move; under a clip
+    // of several rectangles the painter would fill it span by span instead.
+    p.save();
+    p.setClipRect(target, Qt::IntersectClip);
+    p.drawImage(target.topLeft(), img);
+    p.restore();
+  } else {
+    p.drawImage(target, img);
+  }
+  return true;
 }
 
 } // namespace media

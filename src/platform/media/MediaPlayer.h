@@ -7,8 +7,12 @@
 
 #include <QImage>
 #include <QObject>
+#include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QString>
+
+class QPainter;
 
 #include <atomic>
 #include <cstdint>
@@ -159,6 +163,15 @@ public:
   int64_t decodedSoundMs() const;
   // The newest picture at the output size; null before the first frame.
   QImage currentFrame() const;
+  // Its size, without making the picture.
+  QSize frameSize() const;
+  // Paints the newest picture into target (scaled to it if its size differs,
+  // for the moment between a resize and the next picture); false, painting
+  // nothing, before the first. exposed is what p may paint (the paint event's
+  // region): where target lies wholly inside it and p paints into an image
+  // of 32-bit pixels, one for each of the picture's, the picture is
+  // converted straight into that image, the window's backing store.
+  bool paintFrame(QPainter &p, const QRect &target, const QRegion &exposed) const;
 
   // For tests that check that nothing (more) happens: isSettled(settleMark())
   // turns true once nothing will change until a call or the clock moves on:

@@ -25,7 +25,7 @@ constexpr double kMaxRealWaitSec = 0.05;
 void Session::showFrame(std::unique_lock<std::mutex> &lk, QueuedFrame f) {
   const QSize out = outputSize;
   lk.unlock();
-  QImage img = scaler.render(f.frame, out);
+  Picture pic = scaler.present(f.frame, out);
   lk.lock();
   if (f.serial != serial) {
     av_frame_free(&f.frame);
@@ -35,8 +35,8 @@ void Session::showFrame(std::unique_lock<std::mutex> &lk, QueuedFrame f) {
   lastShown = f.frame;
   lastShownPts = f.pts;
   lastShownDuration = f.duration;
-  if (!img.isNull()) {
-    image = std::move(img);
+  if (!pic.isNull()) {
+    picture = std::move(pic);
     postFrame();
   }
 }

@@ -3,6 +3,7 @@
 #include "MediaLog.h"
 
 extern "C" {
+#include <libavutil/buffer.h>
 #include <libavutil/frame.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
@@ -40,9 +41,7 @@ QImage ImagePool::take(QSize size, size_t &slot) {
   // the rows takes what it may write past the end of the last one.
   const qsizetype bytesPerLine =
       (qsizetype(size.width()) * 4 + kRowAlign - 1) / kRowAlign * kRowAlign;
-  // One row more than shown: a picture of odd height is converted with one
-  // (see Scaler::scaleYuv).
-  const qsizetype bytes = bytesPerLine * (size.height() + 1) + kWriteSlack;
+  const qsizetype bytes = bytesPerLine * size.height() + kWriteSlack;
   auto *data = static_cast<uchar *>(std::malloc(size_t(bytes)));
   if (!data)
     return {};
@@ -50,33 +49,60 @@ QImage ImagePool::take(QSize size, size_t &slot) {
                 data);
 }
 
+YuvPool::~YuvPool() {
+  av_buffer_pool_uninit(&pool_);
+}
+
+AVFrame *YuvPool::get(QSize size) {
+  if (size != size_ || !pool_) {
+    // Frames still out keep the old pool alive until they are freed.
+    av_buffer_pool_uninit(&pool_);
+    size_ = size;
+    lumaStride_ = int((qsizetype(size.width()) + kRowAlign - 1) / kRowAlign * kRowAlign);
+    chromaStride_ = int((qsizetype(size.width() + 1) / 2 + kRowAlign - 1) / kRowAlign * kRowAlign);
+    // Each plane followed by slack for what the scaler's vector code
+    // writes past the end of its last row.
+    lumaBytes_ = size_t(lumaStride_) * size_t(size.height()) + kWriteSlack;
+    chromaOffset_ = size_t(chromaStride_) * size_t((size.height() + 1) / 2) + kWriteSlack;
+    pool_ = av_buffer_pool_init(lumaBytes_ + 2 * chromaOffset_, nullptr);
+    if (!pool_)
+      return nullptr;
+  }
+  AVBufferRef *buf = av_buffer_pool_get(pool_);
+  if (!buf)
+    return nullptr;
+  AVFrame *f = av_frame_alloc();
+  if (!f) {
+    av_buffer_unref(&buf);
+    return nullptr;
+  }
+  f->format = AV_PIX_FMT_YUV420P;
+  f->width = size.width();
+  f->height = size.height();
+  f->buf[0] = buf;
+  f->data[0] = buf->data;
+  f->data[1] = buf->data + lumaBytes_;
+  f->data[2] = f->data[1] + chromaOffset_;
+  f->linesize[0] = lumaStride_;
+  f->linesize[1] = f->linesize[2] = chromaStride_;
+  return f;
+}
+
 Scaler::~Scaler() {
   sws_freeContext(sws_);
   sws_freeContext(swsYuv_);
-  av_frame_free(&scaledYuv_);
 }
 
-const AVFrame *Scaler::scaleYuv(const AVFrame *f, QSize out) {
-  if (!scaledYuv_)
-    scaledYuv_ = av_frame_alloc();
-  if (!scaledYuv_)
-    return nullptr;
-  // The conversion to RGB takes FFmpeg's vector path only for an even
-  // number of rows, and costs four times as much without it (a 419x315
-  // window: 0.86 ms against 0.22): a picture of odd height is scaled to its
-  // height, and its last row doubled below it for the conversion, whose
-  // extra row the output image has room for and does not show.
-  const int rows = (out.height() + 1) & ~1;
-  if (scaledYuv_->width != out.width() || scaledYuv_->height != rows) {
-    av_frame_unref(scaledYuv_);
-    scaledYuv_->format = AV_PIX_FMT_YUV420P;
-    scaledYuv_->width = out.width();
-    scaledYuv_->height = rows;
-    if (av_frame_get_buffer(scaledYuv_, 0) < 0) {
-      av_frame_unref(scaledYuv_);
-      return nullptr;
-    }
-  }
+Picture Scaler::present(const AVFrame *f, QSize out) {
+  if (f->width <= 0 || f->height <= 0)
+    return {};
+  if (out.isEmpty())
+    out = QSize(f->width, f->height);
+  out = out.boundedTo(QSize(8192, 8192));
+  if (f->format != AV_PIX_FMT_YUV420P)
+    return {{}, toRgb(f, out)};
+  if (out == QSize(f->width, f->height))
+    return {shareFrame(av_frame_clone(f)), {}};
   // Enlarging, the fast bilinear filter halves the scaling's cost (a full
   // screen's picture spends most of its time here) and looks the same; it
   // filters too little for shrinking, which keeps the plain one.
@@ -84,34 +110,25 @@ const AVFrame *Scaler::scaleYuv(const AVFrame *f, QSize out) {
   swsYuv_ = sws_getCachedContext(
       swsYuv_, f->width, f->height, AV_PIX_FMT_YUV420P, out.width(), out.height(),
       AV_PIX_FMT_YUV420P, enlarging ? SWS_FAST_BILINEAR : SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (!swsYuv_)
-    return nullptr;
-  sws_scale(swsYuv_, f->data, f->linesize, 0, f->height, scaledYuv_->data, scaledYuv_->linesize);
-  // The chroma of an odd last row covers the doubled one as well.
-  if (rows != out.height())
-    std::memcpy(scaledYuv_->data[0] + qsizetype(rows - 1) * scaledYuv_->linesize[0],
-                scaledYuv_->data[0] + qsizetype(rows - 2) * scaledYuv_->linesize[0],
-                size_t(out.width()));
-  return scaledYuv_;
+  if (!swsYuv_) {
+    qCWarning(lcMedia) << "cannot scale" << f->width << "x" << f->height << "to" << out;
+    return {};
+  }
+  AVFrame *scaled = yuvPool_.get(out);
+  if (!scaled) {
+    qCWarning(lcMedia) << "out of memory for a picture of" << out;
+    return {};
+  }
+  sws_scale(swsYuv_, f->data, f->linesize, 0, f->height, scaled->data, scaled->linesize);
+  return {shareFrame(scaled), {}};
 }
 
-QImage Scaler::render(const AVFrame *f, QSize out) {
-  if (f->width <= 0 || f->height <= 0)
-    return {};
-  if (out.isEmpty())
-    out = QSize(f->width, f->height);
-  out = out.boundedTo(QSize(8192, 8192));
+QImage Scaler::toRgb(const AVFrame *f, QSize out) {
   const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(AVPixelFormat(f->format));
   const bool alpha = desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA);
-  if (f->format == AV_PIX_FMT_YUV420P && out != QSize(f->width, f->height)) {
-    f = scaleYuv(f, out);
-    if (!f)
-      return {};
-  }
-  // Converted at the height of f: one row more than shown after scaleYuv.
-  sws_ = sws_getCachedContext(sws_, f->width, f->height, AVPixelFormat(f->format), out.width(),
-                              f == scaledYuv_ ? f->height : out.height(), AV_PIX_FMT_RGB32,
-                              SWS_BILINEAR, nullptr, nullptr, nullptr);
+  sws_ =
+      sws_getCachedContext(sws_, f->width, f->height, AVPixelFormat(f->format), out.width(),
+                           out.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!sws_) {
     qCWarning(lcMedia) << "cannot scale" << (desc ? desc->name : "?") << f->width << "x"
                        << f->height << "to" << out;

@@ -1,7 +1,9 @@
 #pragma once
 
-// Pictures from the decoder's format and size into the RGB picture the screen
+// Pictures from the decoder's format and size into the picture the screen
 // shows, at the output size. Used by the presenter thread only.
+
+#include "Picture.h"
 
 #include <QImage>
 #include <QSize>
@@ -9,6 +11,7 @@
 #include <array>
 #include <cstddef>
 
+struct AVBufferPool;
 struct AVFrame;
 struct SwsContext;
 
@@ -29,6 +32,28 @@ private:
   size_t next_ = 0;
 };
 
+// 4:2:0 pictures at one size, their buffers taken from a pool they go back
+// to when the picture's last owner lets go of it: a full screen's pictures
+// cost no fresh allocation and its page faults every frame.
+class YuvPool {
+public:
+  YuvPool() = default;
+  ~YuvPool();
+  YuvPool(const YuvPool &) = delete;
+  YuvPool &operator=(const YuvPool &) = delete;
+
+  // A picture to write of that size; null when out of memory.
+  AVFrame *get(QSize size);
+
+private:
+  AVBufferPool *pool_ = nullptr;
+  QSize size_;
+  int lumaStride_ = 0;
+  int chromaStride_ = 0;
+  size_t chromaOffset_ = 0; // of each chroma plane after the one before it
+  size_t lumaBytes_ = 0;
+};
+
 class Scaler {
 public:
   Scaler() = default;
@@ -36,20 +61,17 @@ public:
   Scaler(const Scaler &) = delete;
   Scaler &operator=(const Scaler &) = delete;
 
-  // f at the size out (its own size when out is empty), as Format_RGB32; null
-  // when that fails (logged).
-  QImage render(const AVFrame *f, QSize out);
+  // f at the size out (its own size when out is empty): a 4:2:0 picture
+  // stays 4:2:0 (the decoder's own picture, shared, at its own size), any
+  // other one is converted to Format_RGB32. Null when that fails (logged).
+  Picture present(const AVFrame *f, QSize out);
 
 private:
-  // f scaled to out in 4:2:0, into scaledYuv_; null when that fails.
-  const AVFrame *scaleYuv(const AVFrame *f, QSize out);
+  QImage toRgb(const AVFrame *f, QSize out);
 
-  SwsContext *sws_ = nullptr;
-  // 4:2:0 pictures are scaled in YUV first, then converted at their output
-  // size: the scaler forces its slow full-chroma path on a picture of odd
-  // width converted and scaled in one step.
-  SwsContext *swsYuv_ = nullptr;
-  AVFrame *scaledYuv_ = nullptr;
+  SwsContext *sws_ = nullptr;    // into RGB, for formats other than 4:2:0
+  SwsContext *swsYuv_ = nullptr; // 4:2:0 scaled
+  YuvPool yuvPool_;
   ImagePool pool_;
 };
 

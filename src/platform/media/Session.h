@@ -254,8 +254,8 @@ struct Session : std::enable_shared_from_this<Session> {
   bool audioMaster = false;
   bool outputRunning = true; // what the sound device was last told
   double positionSec = 0.0;
-  double readSec = 0.0; // newest packet time in `serial`, for bufferedMs
-  QImage image;
+  double readSec = 0.0;                 // newest packet time in `serial`, for bufferedMs
+  Picture picture;                      // the newest, for the UI thread to show
   PlayState state = PlayState::Opening; // the state last posted
   // What the device was handed, in its own time line (SoundFeed.cpp).
   struct DeviceSpan {
@@ -425,11 +425,17 @@ struct MediaPlayer::Impl {
   double rate = 1.0;
   QSize outputSize;
   std::shared_ptr<Session> session;
+  // The newest picture as RGB, made once for whoever asks for it.
+  RgbConverter converter;
+  QImage frameImage;
+  std::weak_ptr<const AVFrame> frameImageOf;
   PlayState lastState = PlayState::Idle; // the state last signalled
   int64_t lastPositionMs = -1;           // the position last signalled
 
   void signalState(MediaPlayer *o, PlayState s);
   void signalPosition(MediaPlayer *o);
+  Picture picture() const;
+  QImage imageOf(const Picture &p);
 };
 
 // Runs f(owner) on the UI thread, unless the owner closed this session first.

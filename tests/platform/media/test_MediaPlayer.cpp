@@ -4,6 +4,7 @@
 #include <PathBytes.h>
 
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -99,6 +100,67 @@ TEST(MediaPlayer, NewOutputSizeRescalesThePictureOnTheScreen) {
   h.player.setOutputSize(QSize(333, 77));
   ASSERT_TRUE(h.waitUntil([&] { return h.player.currentFrame().size() == QSize(333, 77); }));
   EXPECT_GT(colourCount(h.player.currentFrame()), 10);
+}
+
+// The picture painted where a window paints it: straight into the image
+// where the painter allows it, drawn by the painter where it does not (a part
+// of it not exposed, a scale). Either way the same pixels land at the same
+// place, and nothing is written where the paint event's region (the
+// painter's clip here) does not reach, nor around the picture.
+TEST(MediaPlayer, PaintFrameLandsThePictureAndNothingElse) {
+  Harness h;
+  h.player.setOutputSize(QSize(157, 99)); // odd both ways, not a block of 8
+  h.openFixture("h263_mp3.flv", {0.0, true});
+  ASSERT_TRUE(h.waitUntil([&] { return h.player.frameSize() == QSize(157, 99); }));
+  const QImage want = h.player.currentFrame();
+  ASSERT_EQ(want.size(), QSize(157, 99));
+  ASSERT_GT(colourCount(want), 10);
+  constexpr QRgb kUntouched = 0xff123456;
+  const QRect target(7, 3, 157, 99);
+  struct Case {
+    const char *name;
+    QPoint offset;   // the painter's translation, as a widget's in its window
+    QRegion exposed; // in the painter's coordinates
+  };
+  const Case cases[] = {
+      {"all exposed", {0, 0}, QRegion(0, 0, 200, 120)},
+      {"at an offset", {21, 9}, QRegion(0, 0, 200, 120)},
+      {"partly exposed", {21, 9}, QRegion(0, 0, 200, 120) - QRegion(50, 40, 30, 20)},
+  };
+  for (const Case &c : cases) {
+    QImage screen(240, 140, QImage::Format_RGB32);
+    screen.fill(kUntouched);
+    {
+      QPainter p(&screen);
+      p.translate(c.offset);
+      p.setClipRegion(c.exposed);
+      ASSERT_TRUE(h.player.paintFrame(p, target, c.exposed)) << c.name;
+    }
+    const QRegion shown = (c.exposed & QRegion(target)).translated(c.offset);
+    int wrong = 0, outside = 0;
+    for (int y = 0; y < screen.height(); ++y)
+      for (int x = 0; x < screen.width(); ++x) {
+        const QPoint at(x, y);
+        if (shown.contains(at))
+          wrong += screen.pixel(at) != want.pixel(at - c.offset - target.topLeft());
+        else
+          outside += screen.pixel(at) != kUntouched;
+      }
+    EXPECT_EQ(wrong, 0) << c.name << ": pixels of the picture wrong";
+    EXPECT_EQ(outside, 0) << c.name << ": pixels written outside";
+  }
+  // Scaled by the painter (a screen of two device pixels per pixel): drawn,
+  // at twice the size, inside its place.
+  QImage screen(480, 280, QImage::Format_RGB32);
+  screen.fill(kUntouched);
+  {
+    QPainter p(&screen);
+    p.scale(2, 2);
+    ASSERT_TRUE(h.player.paintFrame(p, target, QRegion(0, 0, 240, 140)));
+  }
+  EXPECT_EQ(screen.pixel(13, 5), kUntouched);
+  EXPECT_NE(screen.pixel(15 + 157, 7 + 99), kUntouched);
+  EXPECT_EQ(screen.pixel(2 * (7 + 157) + 1, 2 * (3 + 99) + 1), kUntouched);
 }
 
 struct EndCase {

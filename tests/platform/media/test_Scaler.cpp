@@ -13,6 +13,7 @@ extern "C" {
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -77,10 +78,11 @@ TEST(MediaScaler, LastColumnsAreTheSourcesAtTheWindowsSizes) {
   };
   for (const EdgeCase &ec : cases) {
     media::Scaler scaler;
+    media::RgbConverter converter;
     for (const auto &[y, c] : {std::pair<uint8_t, uint8_t>{180, 100}, {60, 160}}) {
       AVFrame *f = flatPicture(ec.format, ec.source, y, c);
       ASSERT_NE(f, nullptr);
-      const QImage img = scaler.render(f, ec.out);
+      const QImage img = converter.toImage(scaler.present(f, ec.out));
       av_frame_free(&f);
       ASSERT_EQ(img.size(), ec.out);
       const QRgb want = img.pixel(ec.out.width() / 4, ec.out.height() / 2);
@@ -172,10 +174,9 @@ Worst worstPixel(const QImage &a, const QImage &b) {
   return w;
 }
 
-// The scaler scales 4:2:0 in YUV first and converts at the output size, with
-// an extra row for odd heights: its picture must be the one a single pass
-// of FFmpeg's scaler makes, and the source's, within rounding, at the sizes
-// the window and full screen use.
+// The scaler scales 4:2:0 in YUV, and the picture is converted at the output
+// size: it must be the one a single pass of FFmpeg's scaler makes, and the
+// source's, within rounding, at the sizes the window and full screen use.
 TEST(MediaScaler, TwoPassesMatchOnePassAndTheSource) {
   ASSERT_TRUE(media::ffmpeg::waitUntilLoaded().isEmpty());
   const std::pair<QSize, QSize> cases[] = {
@@ -188,7 +189,8 @@ TEST(MediaScaler, TwoPassesMatchOnePassAndTheSource) {
     AVFrame *f = gradientPicture(src);
     ASSERT_NE(f, nullptr);
     media::Scaler scaler;
-    const QImage got = scaler.render(f, out);
+    media::RgbConverter converter;
+    const QImage got = converter.toImage(scaler.present(f, out));
     const QImage one = onePass(f, out);
     // The source at its own size, converted without scaling, then scaled.
     const QImage source =
@@ -205,6 +207,113 @@ TEST(MediaScaler, TwoPassesMatchOnePassAndTheSource) {
     EXPECT_LE(vsSource.distance, 8)
         << name << ": against the source at " << vsSource.at.x() << "," << vsSource.at.y();
   }
+}
+
+// f with its last row doubled below it when its height is odd: what FFmpeg's
+// vector conversion, which takes rows in pairs, makes of f's rows.
+AVFrame *evenRows(const AVFrame *f) {
+  AVFrame *e = av_frame_alloc();
+  e->format = f->format;
+  e->width = f->width;
+  e->height = (f->height + 1) & ~1;
+  if (av_frame_get_buffer(e, 0) < 0) {
+    av_frame_free(&e);
+    return nullptr;
+  }
+  for (int y = 0; y < e->height; ++y)
+    std::memcpy(e->data[0] + y * e->linesize[0],
+                f->data[0] + std::min(y, f->height - 1) * f->linesize[0], size_t(f->width));
+  for (int p = 1; p < 3; ++p)
+    for (int y = 0; y < e->height / 2; ++y)
+      std::memcpy(e->data[p] + y * e->linesize[p], f->data[p] + y * f->linesize[p],
+                  size_t(f->width + 1) / 2);
+  return e;
+}
+
+// The conversion writes exactly the picture's pixels into memory it shares
+// with other pixels (the window's backing store): not one past its right
+// edge, where FFmpeg's vector code would complete its last block, nor below
+// its last row; and every pixel of it is what that vector code makes of it
+// with room to spare.
+TEST(MediaRgbConverter, WritesThePictureAndNothingAroundIt) {
+  ASSERT_TRUE(media::ffmpeg::waitUntilLoaded().isEmpty());
+  const QSize cases[] = {{1, 1},     {7, 3},     {8, 2},     {9, 5},      {16, 16},
+                         {419, 315}, {420, 236}, {853, 480}, {1854, 1043}};
+  constexpr int kGuard = 12;
+  constexpr QRgb kUntouched = 0xff123456;
+  for (const QSize size : cases) {
+    const std::string name = std::to_string(size.width()) + "x" + std::to_string(size.height());
+    AVFrame *f = gradientPicture(size);
+    ASSERT_NE(f, nullptr);
+    QImage screen(size + QSize(2 * kGuard, 2 * kGuard), QImage::Format_RGB32);
+    screen.fill(kUntouched);
+    media::RgbConverter converter;
+    ASSERT_TRUE(converter.convert(*f, screen.bits() + kGuard * screen.bytesPerLine() + kGuard * 4,
+                                  screen.bytesPerLine()))
+        << name;
+    AVFrame *even = evenRows(f);
+    ASSERT_NE(even, nullptr);
+    const QImage want = onePass(even, {size.width(), even->height}).copy(QRect({}, size));
+    av_frame_free(&even);
+    av_frame_free(&f);
+    int outside = 0;
+    for (int y = 0; y < screen.height(); ++y)
+      for (int x = 0; x < screen.width(); ++x) {
+        const bool inside =
+            x >= kGuard && y >= kGuard && x < kGuard + size.width() && y < kGuard + size.height();
+        if (!inside)
+          outside += screen.pixel(x, y) != kUntouched;
+      }
+    EXPECT_EQ(outside, 0) << name << ": pixels written around the picture";
+    const Worst worst = worstPixel(screen.copy(kGuard, kGuard, size.width(), size.height()), want);
+    EXPECT_EQ(worst.distance, 0) << name << ": at " << worst.at.x() << "," << worst.at.y();
+  }
+}
+
+// What else comes through: no picture, and a picture in another format,
+// converts nothing and says so.
+TEST(MediaRgbConverter, RefusesWhatIsNotAPicture) {
+  ASSERT_TRUE(media::ffmpeg::waitUntilLoaded().isEmpty());
+  media::RgbConverter converter;
+  uint32_t dst[16] = {};
+  AVFrame *empty = av_frame_alloc();
+  EXPECT_FALSE(converter.convert(*empty, reinterpret_cast<uchar *>(dst), 16));
+  av_frame_free(&empty);
+  AVFrame *rgb = flatPicture(AV_PIX_FMT_BGR24, {4, 4}, 100, 0);
+  ASSERT_NE(rgb, nullptr);
+  EXPECT_FALSE(converter.convert(*rgb, reinterpret_cast<uchar *>(dst), 16));
+  av_frame_free(&rgb);
+  EXPECT_TRUE(std::all_of(std::begin(dst), std::end(dst), [](uint32_t v) { return v == 0; }));
+}
+
+// A 4:2:0 picture at its own size is the decoder's own picture, shared; one
+// scaled comes from the pool, and its buffers are used again once the
+// pictures made before it are let go of.
+TEST(MediaScaler, FourTwoZeroStaysInYuvAndReusesItsBuffers) {
+  ASSERT_TRUE(media::ffmpeg::waitUntilLoaded().isEmpty());
+  AVFrame *f = gradientPicture({64, 48});
+  ASSERT_NE(f, nullptr);
+  media::Scaler scaler;
+  const media::Picture same = scaler.present(f, {});
+  ASSERT_TRUE(same.yuv);
+  EXPECT_TRUE(same.rgb.isNull());
+  EXPECT_EQ(same.yuv->data[0], f->data[0]) << "the decoder's picture, not a copy";
+  const uint8_t *first = nullptr;
+  const uint8_t *second = nullptr;
+  {
+    const media::Picture scaled = scaler.present(f, {100, 75});
+    ASSERT_TRUE(scaled.yuv);
+    EXPECT_EQ(scaled.size(), QSize(100, 75));
+    first = scaled.yuv->data[0];
+    const media::Picture held = scaler.present(f, {100, 75});
+    second = held.yuv->data[0];
+    EXPECT_NE(second, first) << "a picture still held is not written over";
+  }
+  const media::Picture again = scaler.present(f, {100, 75});
+  ASSERT_TRUE(again.yuv);
+  EXPECT_TRUE(again.yuv->data[0] == first || again.yuv->data[0] == second)
+      << "a buffer let go of is used again";
+  av_frame_free(&f);
 }
 
 } // namespace
