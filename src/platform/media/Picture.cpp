@@ -58,11 +58,17 @@ bool RgbConverter::convert(const AVFrame &f, uchar *dst, qsizetype stride) {
     return false;
   const int wholeW = w / kWholeBlocks * kWholeBlocks;
   const int evenH = h & ~1;
+  // The parts through scratch are converted at an even width, a column more
+  // than shown where need be: at an odd width the scaler forces its slower
+  // full-chroma path, and changes its own flags for it, so that the cached
+  // context never matches again and is made anew for every picture.
+  const int rightW = (w - wholeW + 1) & ~1;
+  const int lastW = (w + 1) & ~1;
   // A scratch row has room for the whole blocks of the widest part it takes.
   const int scratchW = (w + kWholeBlocks - 1) / kWholeBlocks * kWholeBlocks;
   if ((wholeW > 0 && evenH > 0 && !(blocks_ = converterFor(blocks_, wholeW, evenH))) ||
-      (wholeW < w && evenH > 0 && !(right_ = converterFor(right_, w - wholeW, evenH))) ||
-      (evenH < h && !(lastRow_ = converterFor(lastRow_, w, 2)))) {
+      (wholeW < w && evenH > 0 && !(right_ = converterFor(right_, rightW, evenH))) ||
+      (evenH < h && !(lastRow_ = converterFor(lastRow_, lastW, 2)))) {
     qCWarning(lcMedia) << "cannot convert a picture of" << w << "x" << h;
     return false;
   }
@@ -73,16 +79,16 @@ bool RgbConverter::convert(const AVFrame &f, uchar *dst, qsizetype stride) {
     sws_scale(blocks_, f.data, f.linesize, 0, evenH, out, dstStride);
   }
   if (wholeW < w && evenH > 0) {
-    const int rightW = kWholeBlocks;
-    scratch_.resize(std::max(scratch_.size(), size_t(rightW) * size_t(evenH) + kScratchSlack));
+    const int scratchRow = kWholeBlocks;
+    scratch_.resize(std::max(scratch_.size(), size_t(scratchRow) * size_t(evenH) + kScratchSlack));
     scratch[0] = reinterpret_cast<uint8_t *>(scratch_.data());
     const uint8_t *src[4] = {f.data[0] + wholeW, f.data[1] + wholeW / 2, f.data[2] + wholeW / 2,
                              nullptr};
-    const int scratchStride[4] = {rightW * 4, 0, 0, 0};
+    const int scratchStride[4] = {scratchRow * 4, 0, 0, 0};
     sws_scale(right_, src, f.linesize, 0, evenH, scratch, scratchStride);
     for (int y = 0; y < evenH; ++y)
-      std::memcpy(dst + y * stride + qsizetype(wholeW) * 4, scratch_.data() + size_t(y) * rightW,
-                  size_t(w - wholeW) * 4);
+      std::memcpy(dst + y * stride + qsizetype(wholeW) * 4,
+                  scratch_.data() + size_t(y) * scratchRow, size_t(w - wholeW) * 4);
   }
   if (evenH < h) {
     // The conversion takes rows in pairs: the last row twice, with its
@@ -90,8 +96,8 @@ bool RgbConverter::convert(const AVFrame &f, uchar *dst, qsizetype stride) {
     const size_t lumaStride = size_t(scratchW) + kWholeBlocks;
     lastLuma_.resize(2 * lumaStride + kScratchSlack);
     for (int r = 0; r < 2; ++r)
-      std::memcpy(lastLuma_.data() + r * lumaStride,
-                  f.data[0] + qsizetype(h - 1) * f.linesize[0], size_t(w));
+      std::memcpy(lastLuma_.data() + r * lumaStride, f.data[0] + qsizetype(h - 1) * f.linesize[0],
+                  size_t(w));
     scratch_.resize(std::max(scratch_.size(), size_t(scratchW) * 2 + kScratchSlack));
     scratch[0] = reinterpret_cast<uint8_t *>(scratch_.data());
     const uint8_t *src[4] = {lastLuma_.data(), f.data[1] + qsizetype((h - 1) / 2) * f.linesize[1],

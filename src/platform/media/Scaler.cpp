@@ -105,11 +105,14 @@ Picture Scaler::present(const AVFrame *f, QSize out) {
     return {shareFrame(av_frame_clone(f)), {}};
   // Enlarging, the fast bilinear filter halves the scaling's cost (a full
   // screen's picture spends most of its time here) and looks the same; it
-  // filters too little for shrinking, which keeps the plain one.
+  // filters too little for shrinking. Shrinking averages the source pixels
+  // each output pixel covers: no aliasing, at half the plain bilinear
+  // filter's cost when a window shows a large picture small (1080p into a
+  // 419x236 window: 0.5 ms against 1.1).
   const bool enlarging = out.width() >= f->width && out.height() >= f->height;
   swsYuv_ = sws_getCachedContext(
       swsYuv_, f->width, f->height, AV_PIX_FMT_YUV420P, out.width(), out.height(),
-      AV_PIX_FMT_YUV420P, enlarging ? SWS_FAST_BILINEAR : SWS_BILINEAR, nullptr, nullptr, nullptr);
+      AV_PIX_FMT_YUV420P, enlarging ? SWS_FAST_BILINEAR : SWS_AREA, nullptr, nullptr, nullptr);
   if (!swsYuv_) {
     qCWarning(lcMedia) << "cannot scale" << f->width << "x" << f->height << "to" << out;
     return {};
@@ -126,9 +129,12 @@ Picture Scaler::present(const AVFrame *f, QSize out) {
 QImage Scaler::toRgb(const AVFrame *f, QSize out) {
   const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(AVPixelFormat(f->format));
   const bool alpha = desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA);
-  sws_ =
-      sws_getCachedContext(sws_, f->width, f->height, AVPixelFormat(f->format), out.width(),
-                           out.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  // At an odd width the scaler takes its full-chroma path whatever it is
+  // told; asked for it, its cached context keeps matching instead of being
+  // made anew for every picture.
+  const int flags = SWS_BILINEAR | (out.width() % 2 ? SWS_FULL_CHR_H_INT : 0);
+  sws_ = sws_getCachedContext(sws_, f->width, f->height, AVPixelFormat(f->format), out.width(),
+                              out.height(), AV_PIX_FMT_RGB32, flags, nullptr, nullptr, nullptr);
   if (!sws_) {
     qCWarning(lcMedia) << "cannot scale" << (desc ? desc->name : "?") << f->width << "x"
                        << f->height << "to" << out;
