@@ -361,8 +361,8 @@ fi
 # painted, decoded and dropped) and by mpv (a script of its own prints its
 # drops at the end), interleaved run by run; CPU over the steady middle as
 # above. The floor: CPU seconds per second of the file for ffmpeg decoding it
-# on one thread into nothing. Goals: windowed at most 0.6x mpv, full screen at
-# most 0.35x, no picture dropped.
+# on one thread into nothing, flat out and paced at the file's speed. Goals:
+# windowed at most 0.6x mpv, full screen at most 0.35x, no picture dropped.
 cat >"$work/count.lua" <<'EOF'
 local last = {}
 local function sample()
@@ -401,8 +401,8 @@ play_counted() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "%.2f", a / b; else print "n/a"}'; }
 echo
 echo "== goals: flvplay beside mpv --vo=x11, CPU s per s played (median of $reps), windowed $warea and full screen"
-printf '%-18s %-10s %7s %7s %6s %5s  %7s %6s %6s  %-28s %-22s %s\n' file mode ours mpv ratio goal \
-  floor ours/f mpv/f "ours painted/decoded/dropped" "mpv frames/drops/vo" goal
+printf '%-18s %-10s %7s %7s %6s %5s  %7s %6s %6s %7s %6s  %-28s %-22s %s\n' file mode ours mpv ratio \
+  goal floor ours/f mpv/f paced ours/p "ours painted/decoded/dropped" "mpv frames/drops/vo" goal
 for f in h264_320x240.flv h264_640x360.flv h264_1080p30.flv h264_720p60.flv; do
   file=$build/bench-fixtures/$f
   [ -e "$file" ] || { echo "missing $file" >&2; continue; }
@@ -417,6 +417,12 @@ for f in h264_320x240.flv h264_640x360.flv h264_1080p30.flv h264_720p60.flv; do
     awk -v l="$len" '{printf "%.4f\n", ($1 + $2) / l}' "$work/floor.t" >>"$work/floor"
   done
   floor=$(median <"$work/floor")
+  # The same decode paced at the file's own speed (-re), as a player decodes:
+  # each picture then starts on caches the other work has used, and costs
+  # about a third more than decoding flat out (what no player can do).
+  /usr/bin/time -f '%U %S' -o "$work/pfloor.t" "${pin[@]}" ffmpeg -nostdin -v error -re -threads 1 \
+    -i "$file" -f null - >/dev/null 2>&1 || true
+  pfloor=$(awk -v l="$len" '{printf "%.4f\n", ($1 + $2) / l}' "$work/pfloor.t")
   for mode in window fullscreen; do
     for k in ours mpv ours_n mpv_n; do : >"$work/g_$k"; done
     if [ "$mode" = window ]; then
@@ -442,9 +448,10 @@ for f in h264_320x240.flv h264_640x360.flv h264_1080p30.flv h264_720p60.flv; do
         if (k != reps) ok = 0
         for (i = 1; i <= k; i++) {split(r[i], x, "/"); if (x[2] != n || x[3] != 0) ok = 0}
         print ok ? "met" : "NOT met"}')
-    printf '%-18s %-10s %7s %7s %6s %5s  %7s %6s %6s  %-28s %-22s %s\n' "$f" "$mode" "$co" "$cm" \
-      "$(ratio "$co" "$cm")" "$goal" "$floor" "$(ratio "$co" "$floor")" "$(ratio "$cm" "$floor")" \
-      "$(tr '\n' ' ' <"$work/g_ours_n")of $pictures" "$(tr '\n' ' ' <"$work/g_mpv_n")" "$met"
+    printf '%-18s %-10s %7s %7s %6s %5s  %7s %6s %6s %7s %6s  %-28s %-22s %s\n' "$f" "$mode" "$co" \
+      "$cm" "$(ratio "$co" "$cm")" "$goal" "$floor" "$(ratio "$co" "$floor")" "$(ratio "$cm" "$floor")" \
+      "$pfloor" "$(ratio "$co" "$pfloor")" "$(tr '\n' ' ' <"$work/g_ours_n")of $pictures" \
+      "$(tr '\n' ' ' <"$work/g_mpv_n")" "$met"
     printf '%-29s runs ours: %s  mpv: %s\n' "" "$(tr '\n' ' ' <"$work/g_ours")" "$(tr '\n' ' ' <"$work/g_mpv")"
   done
 done
