@@ -501,7 +501,17 @@ void TShockwaveFlash::relayout() {
     m_pictureRect = pic;
     update();
   }
-  m_engine->setOutputSize(m_pictureRect.size());
+  // The picture is made at the screen's own pixels: at the widget's size it
+  // would be enlarged by the painter on every frame, and blurred.
+  m_engine->setOutputSize(
+      (QSizeF(m_pictureRect.size()) * devicePixelRatioF()).toSize().expandedTo(QSize(0, 0)));
+}
+
+bool TShockwaveFlash::event(QEvent *event) {
+  // On another screen the pixels per pixel may differ.
+  if (event->type() == QEvent::ScreenChangeInternal)
+    relayout();
+  return QWidget::event(event);
 }
 
 flash::BarState TShockwaveFlash::barState() const {

@@ -131,6 +131,7 @@ protected:
   // The control's own answer to a mouse message that WndProc let through.
   virtual void ControlMouseMessage(TMessage &msg);
 
+  bool event(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;

@@ -346,9 +346,9 @@ namespace {
 
 // Where target starts in the memory p paints into, when the picture can be
 // written there itself: p paints with the raster engine into an image of
-// 32-bit opaque-compatible pixels, target maps to as many device pixels as
-// the picture has, inside the image, and nothing of it is clipped away (by
-// the paint event's region or a clip of p's own). Null otherwise.
+// 32-bit pixels, target maps onto as many whole device pixels as the
+// picture has, inside the image, and nothing of it is clipped away (by the
+// paint event's region or a clip of p's own). Null otherwise.
 uchar *directTarget(QPainter &p, const QRect &target, QSize picture, const QRegion &exposed,
                     qsizetype &stride) {
   if (!(QRegion(target) - exposed).isEmpty())
@@ -372,11 +372,18 @@ uchar *directTarget(QPainter &p, const QRect &target, QSize picture, const QRegi
   default:
     return nullptr;
   }
+  // A screen of more device pixels than pixels scales the painter; the
+  // picture, made at the device's pixels, must land on whole ones.
   const QTransform t = p.deviceTransform();
-  if (t.type() > QTransform::TxTranslate)
+  if (t.type() > QTransform::TxScale)
     return nullptr;
-  const QRect at = target.translated(qRound(t.dx()), qRound(t.dy()));
-  if (target.size() != picture || !image->rect().contains(at))
+  const QRectF mapped = t.mapRect(QRectF(target));
+  const QRect at = mapped.toRect();
+  if (std::abs(mapped.left() - at.left()) > 1e-6 || std::abs(mapped.top() - at.top()) > 1e-6 ||
+      std::abs(mapped.width() - at.width()) > 1e-6 ||
+      std::abs(mapped.height() - at.height()) > 1e-6)
+    return nullptr;
+  if (at.size() != picture || !image->rect().contains(at))
     return nullptr;
   stride = image->bytesPerLine();
   // The painter has the image detached already; bits() would detach it from
@@ -411,7 +418,7 @@ bool MediaPlayer::paintFrame(QPainter &p, const QRect &target, const QRegion &ex
     p.drawImage(target.topLeft(), img);
     p.restore();
   } else {
-    p.drawImage(target, img);
+    p.drawImage(QRectF(target), img);
   }
   return true;
 }

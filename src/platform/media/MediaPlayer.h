@@ -144,7 +144,8 @@ public:
 
   void setVolume(double volume); // 0..1
   void setMuted(bool muted);
-  // The size the picture is shown at; frames are scaled to it once, by the engine.
+  // The size the picture is shown at, in the screen's pixels; frames are
+  // scaled to it once, by the engine.
   void setOutputSize(const QSize &size);
 
   PlayState state() const;
@@ -165,12 +166,13 @@ public:
   QImage currentFrame() const;
   // Its size, without making the picture.
   QSize frameSize() const;
-  // Paints the newest picture into target (scaled to it if its size differs,
-  // for the moment between a resize and the next picture); false, painting
-  // nothing, before the first. exposed is what p may paint (the paint event's
-  // region): where target lies wholly inside it and p paints into an image
-  // of 32-bit pixels, one for each of the picture's, the picture is
-  // converted straight into that image, the window's backing store.
+  // Paints the newest picture into target (scaled to it if the picture's
+  // size is not target's in device pixels, for the moment between a resize
+  // and the next picture); false, painting nothing, before the first.
+  // exposed is what p may paint (the paint event's region): where target
+  // lies wholly inside it and p paints into an image of 32-bit pixels, one
+  // device pixel for each of the picture's, the picture is converted
+  // straight into that image, the window's backing store.
   bool paintFrame(QPainter &p, const QRect &target, const QRegion &exposed) const;
 
   // For tests that check that nothing (more) happens: isSettled(settleMark())

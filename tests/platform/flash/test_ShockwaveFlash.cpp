@@ -145,6 +145,29 @@ TEST_F(PlayerControl, EngineScalesStraightToTheShownSize) {
   EXPECT_GT(colourCount(img, QRect(40, 0, 400, 300)), 30);
 }
 
+// On a screen of two device pixels per pixel (run with QT_SCALE_FACTOR=2 in
+// a test entry of its own) the engine makes the picture at the screen's
+// pixels, and the window shows exactly those, not the picture enlarged.
+TEST_F(PlayerControl, HighDpiScreenGetsThePictureAtItsOwnPixels) {
+  if (flash.devicePixelRatioF() != 2.0)
+    GTEST_SKIP() << "runs on a screen of two device pixels per pixel (QT_SCALE_FACTOR=2)";
+  load("h263_mp3.flv", "pauseAtFirstFrame*true*b||");
+  ASSERT_TRUE(waitState(PlayState::Paused));
+  const QSize device = flash.pictureRect().size() * 2;
+  ASSERT_TRUE(waitFor([&] { return flash.engine().frameSize() == device; }));
+  const QImage picture = flash.engine().currentFrame();
+  ASSERT_EQ(picture.size(), device);
+  const QImage shown = flash.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(shown.size(), flash.size() * 2);
+  const QPoint origin = flash.pictureRect().topLeft() * 2;
+  int wrong = 0;
+  for (int y = 0; y < device.height(); ++y)
+    for (int x = 0; x < device.width(); ++x)
+      wrong += shown.pixel(origin + QPoint(x, y)) != picture.pixel(x, y);
+  EXPECT_EQ(wrong, 0) << "pixels of the shown picture that are not the engine's";
+  EXPECT_GT(colourCount(shown, QRect(origin, device)), 30);
+}
+
 TEST_F(PlayerControl, PlayingToTheEndReportsOnce) {
   load("h263_mp3.flv");
   ASSERT_TRUE(waitState(PlayState::Ended));

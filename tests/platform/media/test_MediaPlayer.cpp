@@ -161,6 +161,32 @@ TEST(MediaPlayer, PaintFrameLandsThePictureAndNothingElse) {
   EXPECT_EQ(screen.pixel(13, 5), kUntouched);
   EXPECT_NE(screen.pixel(15 + 157, 7 + 99), kUntouched);
   EXPECT_EQ(screen.pixel(2 * (7 + 157) + 1, 2 * (3 + 99) + 1), kUntouched);
+
+  // A picture made at the device's pixels lands on them one for one.
+  h.player.setOutputSize(QSize(314, 198));
+  ASSERT_TRUE(h.waitUntil([&] { return h.player.frameSize() == QSize(314, 198); }));
+  const QImage sharp = h.player.currentFrame();
+  ASSERT_EQ(sharp.size(), QSize(314, 198));
+  QImage hiDpi(480, 280, QImage::Format_RGB32);
+  hiDpi.fill(kUntouched);
+  hiDpi.setDevicePixelRatio(2);
+  {
+    QPainter p(&hiDpi);
+    p.setClipRegion(QRegion(0, 0, 240, 140));
+    ASSERT_TRUE(h.player.paintFrame(p, target, QRegion(0, 0, 240, 140)));
+  }
+  const QRect device(14, 6, 314, 198);
+  int wrong = 0, outside = 0;
+  for (int y = 0; y < hiDpi.height(); ++y)
+    for (int x = 0; x < hiDpi.width(); ++x) {
+      const QPoint at(x, y);
+      if (device.contains(at))
+        wrong += hiDpi.pixel(at) != sharp.pixel(at - device.topLeft());
+      else
+        outside += hiDpi.pixel(at) != kUntouched;
+    }
+  EXPECT_EQ(wrong, 0) << "two device pixels per pixel: pixels of the picture wrong";
+  EXPECT_EQ(outside, 0) << "two device pixels per pixel: pixels written outside";
 }
 
 struct EndCase {
