@@ -164,16 +164,20 @@ int main(int argc, char *argv[]) {
   // Read before the window goes: closing it closes the engine's session.
   int64_t decoded = 0;
   int64_t dropped = 0;
+  int64_t painted = 0;
   QObject::connect(&app, &QCoreApplication::aboutToQuit, flash, [&, flash] {
     decoded = flash->engine().decodedPictures();
     dropped = flash->engine().droppedFrames();
+    painted = flash->engine().paintedPictures();
   });
   const int rc = app.exec();
-  // Painted: the pictures the window was told of; one it had no time to
-  // paint before the next is counted by the engine as shown, not as dropped.
+  // Pictures: those the window was told of; one it had no time to paint
+  // before the next is counted by the engine as shown, not as dropped, and
+  // is missing from the pictures painted.
   if (cl.isSet(statsOpt))
-    std::fprintf(stderr, "flvplay: %d pictures, last %dx%d, decoded %lld, dropped %lld\n", frames,
-                 frameSize.width(), frameSize.height(), static_cast<long long>(decoded),
-                 static_cast<long long>(dropped));
+    std::fprintf(stderr,
+                 "flvplay: %d pictures, last %dx%d, decoded %lld, dropped %lld, painted %lld\n",
+                 frames, frameSize.width(), frameSize.height(), static_cast<long long>(decoded),
+                 static_cast<long long>(dropped), static_cast<long long>(painted));
   return rc;
 }

@@ -358,7 +358,7 @@ fi
 
 # ---- the goals -------------------------------------------------------------
 # Each file played whole by flvplay (--quit-at-end --stats: the pictures it
-# painted, decoded and dropped) and by mpv (a script of its own prints its
+# painted, each once, decoded and dropped) and by mpv (a script of its own prints its
 # drops at the end), interleaved run by run; CPU over the steady middle as
 # above. The floor: CPU seconds per second of the file for ffmpeg decoding it
 # on one thread into nothing, flat out and paced at the file's speed. Goals:
@@ -433,7 +433,7 @@ for f in h264_320x240.flv h264_640x360.flv h264_1080p30.flv h264_720p60.flv; do
     for _ in $(seq "$reps"); do
       play_counted "$work/g_ours" "$work/g_err" "$bin/flvplay" --no-audio --quit-at-end --stats \
         "${oursm[@]}" "$file"
-      sed -n 's/^flvplay: \([0-9]*\) pictures.*decoded \([0-9]*\), dropped \([0-9]*\)$/\1\/\2\/\3/p' \
+      sed -n 's/^flvplay: [0-9]* pictures.*decoded \([0-9]*\), dropped \([0-9]*\), painted \([0-9]*\)$/\3\/\1\/\2/p' \
         "$work/g_err" | tail -n1 >>"$work/g_ours_n"
       play_counted "$work/g_mpv" "$work/g_err" "${mpv[@]}" --script="$work/count.lua" "${mpvm[@]}" "$file"
       sed -n 's/^mpv: frame \([-0-9]*\), decoder drops \([-0-9]*\), vo drops \([-0-9]*\)$/\1\/\2\/\3/p' \
@@ -442,11 +442,11 @@ for f in h264_320x240.flv h264_640x360.flv h264_1080p30.flv h264_720p60.flv; do
     co=$(awk '{print $1}' "$work/g_ours" | grep -v n/a | median)
     cm=$(awk '{print $1}' "$work/g_mpv" | grep -v n/a | median)
     # Met: the ratio within the goal and, in every run, every picture decoded
-    # and none dropped.
+    # and painted, and none dropped.
     met=$(awk -v a="$co" -v b="$cm" -v g="$goal" -v n="$pictures" -v reps="$reps" -v runs="$(tr '\n' ' ' <"$work/g_ours_n")" '
       BEGIN {ok = (a + 0 > 0 && b + 0 > 0 && a / b <= g); k = split(runs, r, " ")
         if (k != reps) ok = 0
-        for (i = 1; i <= k; i++) {split(r[i], x, "/"); if (x[2] != n || x[3] != 0) ok = 0}
+        for (i = 1; i <= k; i++) {split(r[i], x, "/"); if (x[1] != n || x[2] != n || x[3] != 0) ok = 0}
         print ok ? "met" : "NOT met"}')
     printf '%-18s %-10s %7s %7s %6s %5s  %7s %6s %6s %7s %6s  %-28s %-22s %s\n' "$f" "$mode" "$co" \
       "$cm" "$(ratio "$co" "$cm")" "$goal" "$floor" "$(ratio "$co" "$floor")" "$(ratio "$cm" "$floor")" \

@@ -128,6 +128,8 @@ void MediaPlayer::open(const QString &target, const OpenOptions &options) {
   s->owner = this;
   d->session = s;
   d->lastPositionMs = -1;
+  d->paintedNumber = 0;
+  d->picturesPainted = 0;
   qCDebug(lcMedia).noquote() << "opening" << desktop::RedactUrl(target);
   d->signalState(this, PlayState::Opening);
   s->readThread = std::thread([s] {
@@ -334,6 +336,17 @@ QImage MediaPlayer::Impl::imageOf(const Picture &p) {
   return frameImage;
 }
 
+void MediaPlayer::Impl::countPainted(const Picture &p) {
+  if (p.number > paintedNumber) {
+    paintedNumber = p.number;
+    ++picturesPainted;
+  }
+}
+
+int64_t MediaPlayer::paintedPictures() const {
+  return d->picturesPainted;
+}
+
 QImage MediaPlayer::currentFrame() const {
   return d->imageOf(d->picture());
 }
@@ -403,8 +416,10 @@ bool MediaPlayer::paintFrame(QPainter &p, const QRect &target, const QRegion &ex
       p.beginNativePainting();
       const bool done = d->converter.convert(*pic.yuv, at, stride);
       p.endNativePainting();
-      if (done)
+      if (done) {
+        d->countPainted(pic);
         return true;
+      }
     }
   }
   const QImage img = d->imageOf(pic);
@@ -420,6 +435,7 @@ bool MediaPlayer::paintFrame(QPainter &p, const QRect &target, const QRegion &ex
   } else {
     p.drawImage(QRectF(target), img);
   }
+  d->countPainted(pic);
   return true;
 }
 

@@ -162,6 +162,9 @@ public:
   // Pictures and seconds of sound decoded since open(), for statistics.
   int64_t decodedPictures() const;
   int64_t decodedSoundMs() const;
+  // Pictures painted by paintFrame() since open(), each counted once however
+  // often it was painted: with decodedPictures(), whether every one was seen.
+  int64_t paintedPictures() const;
   // The newest picture at the output size; null before the first frame.
   QImage currentFrame() const;
   // Its size, without making the picture.

@@ -26,6 +26,9 @@ SharedFrame shareFrame(AVFrame *owned);
 struct Picture {
   SharedFrame yuv; // 4:2:0 at the output size
   QImage rgb;      // any other source format, converted by the presenter
+  // Which picture of the media this is, counted from 1 as they are shown;
+  // a picture scaled again to a new size keeps its number.
+  int64_t number = 0;
 
   bool isNull() const { return !yuv && rgb.isNull(); }
   QSize size() const;

@@ -22,7 +22,7 @@ constexpr double kMaxRealWaitSec = 0.05;
 } // namespace
 
 // Lock held on entry and exit; released while scaling.
-void Session::showFrame(std::unique_lock<std::mutex> &lk, QueuedFrame f) {
+void Session::showFrame(std::unique_lock<std::mutex> &lk, QueuedFrame f, bool again) {
   const QSize out = outputSize;
   lk.unlock();
   Picture pic = scaler.present(f.frame, out);
@@ -35,7 +35,10 @@ void Session::showFrame(std::unique_lock<std::mutex> &lk, QueuedFrame f) {
   lastShown = f.frame;
   lastShownPts = f.pts;
   lastShownDuration = f.duration;
+  if (!again)
+    ++picturesShown;
   if (!pic.isNull()) {
+    pic.number = picturesShown;
     picture = std::move(pic);
     postFrame();
   }
@@ -214,7 +217,7 @@ void Session::presentLoop() {
       AVFrame *copy = av_frame_clone(lastShown);
       QueuedFrame f{copy, lastShownPts, lastShownDuration, serial};
       if (copy)
-        showFrame(lk, f);
+        showFrame(lk, f, true);
       continue;
     }
     rescale = false;

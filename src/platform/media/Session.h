@@ -254,8 +254,9 @@ struct Session : std::enable_shared_from_this<Session> {
   bool audioMaster = false;
   bool outputRunning = true; // what the sound device was last told
   double positionSec = 0.0;
-  double readSec = 0.0;                 // newest packet time in `serial`, for bufferedMs
-  Picture picture;                      // the newest, for the UI thread to show
+  double readSec = 0.0; // newest packet time in `serial`, for bufferedMs
+  Picture picture;      // the newest, for the UI thread to show
+  int64_t picturesShown = 0;
   PlayState state = PlayState::Opening; // the state last posted
   // What the device was handed, in its own time line (SoundFeed.cpp).
   struct DeviceSpan {
@@ -395,7 +396,8 @@ struct Session : std::enable_shared_from_this<Session> {
 
   // ---- the presenter (Presenter.cpp) ---------------------------------------
   void presentLoop();
-  void showFrame(std::unique_lock<std::mutex> &lk, QueuedFrame f);
+  // again: the picture on the screen, scaled anew.
+  void showFrame(std::unique_lock<std::mutex> &lk, QueuedFrame f, bool again = false);
   void dropStale();
   double bufferedAhead() const;
   void evaluateBuffering();
@@ -429,6 +431,9 @@ struct MediaPlayer::Impl {
   RgbConverter converter;
   QImage frameImage;
   std::weak_ptr<const AVFrame> frameImageOf;
+  // The pictures painted since open(), each once however often it is.
+  int64_t paintedNumber = 0;
+  int64_t picturesPainted = 0;
   PlayState lastState = PlayState::Idle; // the state last signalled
   int64_t lastPositionMs = -1;           // the position last signalled
 
@@ -436,6 +441,7 @@ struct MediaPlayer::Impl {
   void signalPosition(MediaPlayer *o);
   Picture picture() const;
   QImage imageOf(const Picture &p);
+  void countPainted(const Picture &p);
 };
 
 // Runs f(owner) on the UI thread, unless the owner closed this session first.

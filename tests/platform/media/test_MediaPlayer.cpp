@@ -189,6 +189,34 @@ TEST(MediaPlayer, PaintFrameLandsThePictureAndNothingElse) {
   EXPECT_EQ(outside, 0) << "two device pixels per pixel: pixels written outside";
 }
 
+// Each picture is counted once as painted, however often it is painted and
+// whatever size it is scaled to again; the next one counts anew.
+TEST(MediaPlayer, PaintedPicturesCountEachPictureOnce) {
+  Harness h;
+  h.player.setOutputSize(QSize(160, 120));
+  h.openFixture("h263_mp3.flv", {0.0, true});
+  ASSERT_TRUE(h.waitUntil([&] { return h.player.state() == PlayState::Paused; }));
+  ASSERT_TRUE(h.waitUntil([&] { return h.player.frameSize() == QSize(160, 120); }));
+  QImage screen(400, 300, QImage::Format_RGB32);
+  const auto paint = [&] {
+    QPainter p(&screen);
+    return h.player.paintFrame(p, QRect({}, h.player.frameSize()), QRegion(screen.rect()));
+  };
+  EXPECT_EQ(h.player.paintedPictures(), 0);
+  ASSERT_TRUE(paint());
+  ASSERT_TRUE(paint());
+  EXPECT_EQ(h.player.paintedPictures(), 1);
+  h.player.setOutputSize(QSize(320, 240));
+  ASSERT_TRUE(h.waitUntil([&] { return h.player.frameSize() == QSize(320, 240); }));
+  ASSERT_TRUE(paint());
+  EXPECT_EQ(h.player.paintedPictures(), 1) << "the same picture, scaled again";
+  const int before = int(h.frames.count());
+  h.player.stepFrame();
+  ASSERT_TRUE(h.waitUntil([&] { return h.frames.count() > before; }));
+  ASSERT_TRUE(paint());
+  EXPECT_EQ(h.player.paintedPictures(), 2);
+}
+
 struct EndCase {
   const char *file;
   bool video, audio;
