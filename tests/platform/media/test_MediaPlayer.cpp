@@ -125,7 +125,10 @@ TEST(MediaPlayer, PaintFrameLandsThePictureAndNothingElse) {
   const Case cases[] = {
       {"all exposed", {0, 0}, QRegion(0, 0, 200, 120)},
       {"at an offset", {21, 9}, QRegion(0, 0, 200, 120)},
-      {"partly exposed", {21, 9}, QRegion(0, 0, 200, 120) - QRegion(50, 40, 30, 20)},
+      // A region of one rectangle: under several, Qt's raster engine hands
+      // the spans to its thread pool, whose hand-over the thread checker
+      // cannot see.
+      {"partly exposed", {21, 9}, QRegion(0, 0, 100, 120)},
   };
   for (const Case &c : cases) {
     QImage screen(240, 140, QImage::Format_RGB32);
@@ -149,33 +152,36 @@ TEST(MediaPlayer, PaintFrameLandsThePictureAndNothingElse) {
     EXPECT_EQ(wrong, 0) << c.name << ": pixels of the picture wrong";
     EXPECT_EQ(outside, 0) << c.name << ": pixels written outside";
   }
-  // Scaled by the painter (a screen of two device pixels per pixel): drawn,
-  // at twice the size, inside its place.
-  QImage screen(480, 280, QImage::Format_RGB32);
+  // Scaled by the painter onto fractions of device pixels: drawn by the
+  // painter, inside its place. (The images here stay under the size at which
+  // Qt's raster engine hands work to its thread pool, whose hand-over the
+  // thread checker cannot see.)
+  QImage screen(256, 160, QImage::Format_RGB32);
   screen.fill(kUntouched);
   {
     QPainter p(&screen);
-    p.scale(2, 2);
-    ASSERT_TRUE(h.player.paintFrame(p, target, QRegion(0, 0, 240, 140)));
+    p.scale(1.5, 1.5);
+    ASSERT_TRUE(h.player.paintFrame(p, target, QRegion(0, 0, 170, 106)));
   }
-  EXPECT_EQ(screen.pixel(13, 5), kUntouched);
-  EXPECT_NE(screen.pixel(15 + 157, 7 + 99), kUntouched);
-  EXPECT_EQ(screen.pixel(2 * (7 + 157) + 1, 2 * (3 + 99) + 1), kUntouched);
+  EXPECT_EQ(screen.pixel(9, 3), kUntouched);
+  EXPECT_NE(screen.pixel(120, 80), kUntouched);
+  EXPECT_EQ(screen.pixel(248, 156), kUntouched);
 
   // A picture made at the device's pixels lands on them one for one.
-  h.player.setOutputSize(QSize(314, 198));
-  ASSERT_TRUE(h.waitUntil([&] { return h.player.frameSize() == QSize(314, 198); }));
+  const QRect small(7, 3, 101, 61);
+  h.player.setOutputSize(QSize(202, 122));
+  ASSERT_TRUE(h.waitUntil([&] { return h.player.frameSize() == QSize(202, 122); }));
   const QImage sharp = h.player.currentFrame();
-  ASSERT_EQ(sharp.size(), QSize(314, 198));
-  QImage hiDpi(480, 280, QImage::Format_RGB32);
+  ASSERT_EQ(sharp.size(), QSize(202, 122));
+  QImage hiDpi(250, 150, QImage::Format_RGB32);
   hiDpi.fill(kUntouched);
   hiDpi.setDevicePixelRatio(2);
   {
     QPainter p(&hiDpi);
-    p.setClipRegion(QRegion(0, 0, 240, 140));
-    ASSERT_TRUE(h.player.paintFrame(p, target, QRegion(0, 0, 240, 140)));
+    p.setClipRegion(QRegion(0, 0, 125, 75));
+    ASSERT_TRUE(h.player.paintFrame(p, small, QRegion(0, 0, 125, 75)));
   }
-  const QRect device(14, 6, 314, 198);
+  const QRect device(14, 6, 202, 122);
   int wrong = 0, outside = 0;
   for (int y = 0; y < hiDpi.height(); ++y)
     for (int x = 0; x < hiDpi.width(); ++x) {
@@ -210,9 +216,11 @@ TEST(MediaPlayer, PaintedPicturesCountEachPictureOnce) {
   ASSERT_TRUE(h.waitUntil([&] { return h.player.frameSize() == QSize(320, 240); }));
   ASSERT_TRUE(paint());
   EXPECT_EQ(h.player.paintedPictures(), 1) << "the same picture, scaled again";
-  const int before = int(h.frames.count());
+  h.drain();
+  const int64_t firstMs = h.player.positionMs();
   h.player.stepFrame();
-  ASSERT_TRUE(h.waitUntil([&] { return h.frames.count() > before; }));
+  ASSERT_TRUE(h.waitUntil([&] { return h.player.positionMs() > firstMs; }));
+  h.drain();
   ASSERT_TRUE(paint());
   EXPECT_EQ(h.player.paintedPictures(), 2);
 }
