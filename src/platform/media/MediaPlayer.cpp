@@ -14,6 +14,7 @@
 #include <QMediaDevices>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 #include <chrono>
@@ -92,6 +93,22 @@ MediaPlayer::MediaPlayer(QObject *parent) : QObject(parent), d(std::make_unique<
 
 MediaPlayer::~MediaPlayer() {
   close();
+}
+
+void MediaPlayer::runPosted() {
+  // A call may close this player, or delete it.
+  const QPointer<MediaPlayer> alive(this);
+  while (alive) {
+    std::function<void()> call;
+    {
+      std::lock_guard q(d->postMutex);
+      if (d->posted.empty())
+        return;
+      call = std::move(d->posted.front());
+      d->posted.pop_front();
+    }
+    call();
+  }
 }
 
 void MediaPlayer::setClock(std::shared_ptr<Clock> clock) {

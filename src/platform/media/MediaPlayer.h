@@ -205,6 +205,9 @@ signals:
   void reconnecting(int attempt);
 
 private:
+  // Runs what the engine's threads posted, in order (Session::post).
+  Q_INVOKABLE void runPosted();
+
   friend struct Session;
   struct Impl;
   std::unique_ptr<Impl> d;

@@ -33,6 +33,7 @@ extern "C" {
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -442,9 +443,17 @@ struct MediaPlayer::Impl {
   Picture picture() const;
   QImage imageOf(const Picture &p);
   void countPainted(const Picture &p);
+
+  // What the engine's threads posted, for the UI thread to run in order.
+  std::mutex postMutex;
+  std::deque<std::function<void()>> posted; // guarded by postMutex
 };
 
 // Runs f(owner) on the UI thread, unless the owner closed this session first.
+// The call travels in the owner's own queue under a lock of ours, and Qt's
+// event only wakes the UI thread (one for a run of calls): handed over in
+// Qt's event itself, the call would cross threads by Qt's lock alone, which
+// the thread checker cannot see, as Qt is not instrumented.
 template <class F> void Session::post(F f) {
   std::lock_guard g(ownerMutex);
   if (!owner)
@@ -452,14 +461,18 @@ template <class F> void Session::post(F f) {
   auto self = shared_from_this();
   MediaPlayer *o = owner;
   ++pendingPosts;
-  QMetaObject::invokeMethod(
-      o,
-      [self, o, f = std::move(f)] {
-        if (o->d->session == self)
-          f(o);
-        --self->pendingPosts;
-      },
-      Qt::QueuedConnection);
+  bool wake = false;
+  {
+    std::lock_guard q(o->d->postMutex);
+    wake = o->d->posted.empty();
+    o->d->posted.emplace_back([self, o, f = std::move(f)] {
+      if (o->d->session == self)
+        f(o);
+      --self->pendingPosts;
+    });
+  }
+  if (wake)
+    QMetaObject::invokeMethod(o, "runPosted", Qt::QueuedConnection);
 }
 
 } // namespace media
