@@ -503,8 +503,7 @@ void TShockwaveFlash::relayout() {
   }
   // The picture is made at the screen's own pixels: at the widget's size it
   // would be enlarged by the painter on every frame, and blurred.
-  m_engine->setOutputSize(
-      (QSizeF(m_pictureRect.size()) * devicePixelRatioF()).toSize().expandedTo(QSize(0, 0)));
+  m_engine->setOutputSize((QSizeF(m_pictureRect.size()) * devicePixelRatioF()).toSize());
 }
 
 bool TShockwaveFlash::event(QEvent *event) {

@@ -409,11 +409,7 @@ uchar *directTarget(QPainter &p, const QRect &target, QSize picture, const QRegi
     return nullptr;
   const QRectF mapped = t.mapRect(QRectF(target));
   const QRect at = mapped.toRect();
-  if (std::abs(mapped.left() - at.left()) > 1e-6 || std::abs(mapped.top() - at.top()) > 1e-6 ||
-      std::abs(mapped.width() - at.width()) > 1e-6 ||
-      std::abs(mapped.height() - at.height()) > 1e-6)
-    return nullptr;
-  if (at.size() != picture || !image->rect().contains(at))
+  if (QRectF(at) != mapped || at.size() != picture || !image->rect().contains(at))
     return nullptr;
   stride = image->bytesPerLine();
   // The painter has the image detached already; bits() would detach it from

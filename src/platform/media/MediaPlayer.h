@@ -12,12 +12,12 @@
 #include <QSize>
 #include <QString>
 
-class QPainter;
-
 #include <atomic>
 #include <cstdint>
 #include <limits>
 #include <memory>
+
+class QPainter;
 
 namespace media {
 

@@ -255,9 +255,9 @@ struct Session : std::enable_shared_from_this<Session> {
   bool audioMaster = false;
   bool outputRunning = true; // what the sound device was last told
   double positionSec = 0.0;
-  double readSec = 0.0; // newest packet time in `serial`, for bufferedMs
-  Picture picture;      // the newest, for the UI thread to show
-  int64_t picturesShown = 0;
+  double readSec = 0.0;                 // newest packet time in `serial`, for bufferedMs
+  Picture picture;                      // the newest, for the UI thread to show
+  int64_t picturesShown = 0;            // since open, each once, to number them
   PlayState state = PlayState::Opening; // the state last posted
   // What the device was handed, in its own time line (SoundFeed.cpp).
   struct DeviceSpan {
